@@ -102,15 +102,18 @@ for cells in 16 64; do
   bench_figure livecells "$cells channels, frames received per channel" "/s" - $(field pane "$cells" 13)
   bench_figure livecells "$cells channels, pane: probe delay median" ms "$(goal "< 10")" $(field pane "$cells" 8)
   bench_figure livecells "$cells channels, pane: probe delay 99th percentile" ms "$(goal "< 50")" $(field pane "$cells" 10)
+  # A click of a run that drew short is short too: fewer pictures make a cheaper layout.
   bench_figure livecells "$cells channels, pane: split click to the grid repainted" ms "$(goal "< 150")" \
-    $(field pane "$cells" 11 | awk '{ print $1 < 0 ? "short" : $1 }')
+    $(awk -v c="$cells" '$1 == "result" && $2 == "pane" && $3 == c {
+      if ($11 >= 0) print $11; if ($11 < 0 || $14 == 1) print "short" }' "$results")
   bench_figure livecells "$cells channels, floor: a bare program's split click over as many windows (reference)" ms - \
     $(awk -v c="$cells" '$1 == "floor" && $2 == c { print $3 }' "$results")
   # Each run's click over the floor of the same round.
   bench_figure livecells "$cells channels, pane: split click over the floor" x "$(goal "< 2")" \
-    $(awk -v c="$cells" '$1 == "result" && $2 == "pane" && $3 == c { click[++n] = $11 }
+    $(awk -v c="$cells" '$1 == "result" && $2 == "pane" && $3 == c { click[++n] = $11; short[n] = $14 == 1 }
       $1 == "floor" && $2 == c { floor[++f] = $3 }
-      END { for (i = 1; i <= n; i++) if (floor[i] > 0) print click[i] < 0 ? "short" : click[i] / floor[i] }' "$results")
+      END { for (i = 1; i <= n; i++) if (floor[i] > 0) {
+        if (click[i] >= 0) print click[i] / floor[i]; if (click[i] < 0 || short[i]) print "short" } }' "$results")
   bench_figure livecells "$cells channels, pane: client cores (no wineserver)" cores - \
     $(field pane "$cells" 5 | awk '{ print $1 / 100 }')
   # The wineserver's share without its idle rate; the fake's process shares the wineserver, so its sockets are in it too.

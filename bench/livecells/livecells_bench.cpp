@@ -9,9 +9,10 @@
 // The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max
 // probe-p99 click-median wineserver-cores received/s short" for bench/livecells.sh to gather (the pane's
 // split clicks: to the next smaller grid and back, each until the grid has painted again; -1 when a
-// click missed its split). drawn/s counts, in plain windows, only the pictures drawn at the window's
-// client size (the bitmap the display callback is given has that size), and so do the pane's cells
-// (the cell counts a picture whose bitmap has its picture window's client size). The fake sends faster than the clip's 25 pictures a second (to
+// click missed its split or a channel drew no picture after the clicks). drawn/s counts, in plain
+// windows, only the pictures drawn at the window's client size (the bitmap the display callback is
+// given has that size), and so do the pane's cells (the cell counts a picture whose bitmap has its
+// picture window's client size). The fake sends faster than the clip's 25 pictures a second (to
 // reach about 2 Mbit/s), and a live cell shows them by their stamps, so each channel owes 25 pictures
 // a second, or every one received where fewer came. short is 1 when fewer than 95% of those were
 // drawn, or a channel drew none: the run did less than it was given.
@@ -565,7 +566,7 @@ int main(int argc, char** argv)
     // After the probes' figures are taken: a probe still queued would wait through the clicks.
     // The pane's split buttons while every channel plays: to the next smaller grid and back, three times.
     std::vector<double> clicks, layouts;
-    bool splitsFollowed = true;
+    bool splitsFollowed = true, drawingAfterClicks = true;
     if (pane) {
         HHOOK counter = SetWindowsHookExW(WH_CALLWNDPROC, CountWindowSets, nullptr, GetCurrentThreadId());
         const int first = paneCells->GetSplit();
@@ -582,6 +583,27 @@ int main(int argc, char** argv)
         }
         if (counter)
             UnhookWindowsHookEx(counter);
+        // The clicks hold the pictures while the grid is laid out: every channel must draw again after
+        // them, or the clicks did less than they were given.
+        std::vector<long long> drawnAfterClicks(windows);
+        for (int i = 0; i < windows; ++i)
+            drawnAfterClicks[i] = paneCells->Drawn(i);
+        auto allDrawAgain = [&] {
+            for (int i = 0; i < windows; ++i)
+                if (paneCells->IsLive(i) && paneCells->Drawn(i) <= drawnAfterClicks[i])
+                    return false;
+            return true;
+        };
+        const DWORD againBy = GetTickCount() + 10000;
+        while (!allDrawAgain() && static_cast<int>(againBy - GetTickCount()) > 0) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        drawingAfterClicks = allDrawAgain();
     }
     const double probeMin = delays.empty() ? 0 : *std::min_element(delays.begin(), delays.end());
     const double probeMax = delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end());
@@ -629,7 +651,7 @@ int main(int argc, char** argv)
     if (pane) {
         printf("a split button clicked to the grid repainted (%zu clicks%s): min %.1f ms, median %.1f ms, max %.1f ms; "
                "the click's layout alone median %.1f ms; windows set per click %.0f\n",
-               clicks.size(), splitsFollowed ? "" : ", SOME NOT FOLLOWED",
+               clicks.size(), splitsFollowed ? (drawingAfterClicks ? "" : ", A CHANNEL DREW NO MORE AFTER THEM") : ", SOME NOT FOLLOWED",
                *std::min_element(clicks.begin(), clicks.end()), Median(clicks),
                *std::max_element(clicks.begin(), clicks.end()), Median(layouts),
                static_cast<double>(g_windowSets) / clicks.size());
@@ -637,8 +659,9 @@ int main(int argc, char** argv)
     std::vector<double> sorted = delays;
     std::sort(sorted.begin(), sorted.end());
     const double probeP99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    // The click's median; -1 when a click did not reach its split (the work came out short).
-    const double clickMedian = !pane ? 0 : splitsFollowed ? Median(clicks) : -1;
+    // The click's median; -1 when a click did not reach its split or a channel drew no more after the
+    // clicks (the work came out short).
+    const double clickMedian = !pane ? 0 : splitsFollowed && drawingAfterClicks ? Median(clicks) : -1;
     if (serverCores >= 0)
         printf("the prefix's wineserver meanwhile: %.2f cores (the fake's sockets included)\n", serverCores);
     printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d\n", mode, cells, drawnRate,

@@ -10,6 +10,7 @@
 #include "core/resulttext.h"
 #include "timeutil.h"
 #include "video/control/controlpanel.h"
+#include "video/live/drawinghold.h"
 #include "video/live/livecell.h"
 #include "uicolorstore.h"
 #include "video/core/videocommands.h"
@@ -192,7 +193,9 @@ void CLiveViewPane::RecalcLayout()
         Invalidate(FALSE);
         return;
     }
-    // With drawing held nothing paints until the whole grid is in place, then the pane repaints once.
+    // With drawing held nothing paints until the whole grid is in place, then the pane repaints once;
+    // the players put their pictures on screen again once the grid has repainted.
+    CDrawingHold pictures;
     const bool hold = (GetStyle() & WS_VISIBLE) != 0;
     if (hold)
         SendMessage(WM_SETREDRAW, FALSE, 0);

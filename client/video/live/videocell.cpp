@@ -1,5 +1,6 @@
 #include "video/live/videocell.h"
 #include "devices/devstore.h"
+#include "video/live/drawinghold.h"
 #include "core/langtext.h"
 #include "video/live/livesessionregistry.h"
 #include "streamhub.h"
@@ -129,6 +130,8 @@ void __stdcall CVideoCell::DisplayCallback(HDC dc, int width, int height, int fr
 
 void CVideoCell::OnDraw(HDC dc, int width, int height, int, uint32_t, uint32_t, int)
 {
+    // The picture goes on screen when this returns: not while a grid moves the windows.
+    CDrawingHold::WaitWhileHeld();
     m_nFrameDrawn = 1;
     {
         BITMAP bitmap = {};

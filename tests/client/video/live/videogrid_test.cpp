@@ -483,6 +483,87 @@ TEST_F(Grid, ASplitMovesOnlyTheWindowsWhosePlaceChanges)
     }
 }
 
+// Calls a function at the first window set (WM_WINDOWPOSCHANGING) of this thread while installed.
+class FirstSetHook {
+public:
+    explicit FirstSetHook(std::function<void()> atFirst) : m_atFirst(std::move(atFirst))
+    {
+        s_hook = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~FirstSetHook()
+    {
+        UnhookWindowsHookEx(m_hook);
+        s_hook = nullptr;
+    }
+    FirstSetHook(const FirstSetHook&) = delete;
+    FirstSetHook& operator=(const FirstSetHook&) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    bool Called() const { return m_bCalled; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_hook && !s_hook->m_bCalled && m->message == WM_WINDOWPOSCHANGING) {
+            s_hook->m_bCalled = true;
+            s_hook->m_atFirst();
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static FirstSetHook* s_hook;
+    HHOOK m_hook = nullptr;
+    bool m_bCalled = false;
+    std::function<void()> m_atFirst;
+};
+FirstSetHook* FirstSetHook::s_hook = nullptr;
+
+// While a split lays the grid out, the playing windows put no picture on screen (a picture drawn
+// into a window being moved costs the move dearly under Wine); once the grid is laid out they draw
+// again, every one.
+TEST_F(Grid, ASplitHoldsThePicturesWhileTheGridIsLaidOut)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless(), 0, ReadFileBytes(VX_BARS_CLIP)));
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(2);
+    for (int channel = 0; channel < 4; ++channel)
+        ASSERT_EQ(1, pane.OpenInFreeWindow(7, channel, 0));
+    auto drawn = [&] {
+        std::vector<long long> counts;
+        for (int i = 0; i < 4; ++i)
+            counts.push_back(pane.GetWindow(i)->GetLiveCell()->GetDrawnCount());
+        return counts;
+    };
+    auto allAdvanced = [&](const std::vector<long long>& from) {
+        const std::vector<long long> now = drawn();
+        for (int i = 0; i < 4; ++i)
+            if (now[i] <= from[i])
+                return false;
+        return true;
+    };
+    const std::vector<long long> none(4, 0);
+    ASSERT_TRUE(PumpUntil([&] { return allAdvanced(none); })) << "every channel draws";
+    for (int split : {4, 2}) {
+        SCOPED_TRACE("to split " + std::to_string(split));
+        bool drewDuringLayout = false;
+        FirstSetHook hook([&] {
+            // Inside the layout: 25 pictures a second a channel are due, none may reach the screen (the
+            // players wait up to a second).
+            const std::vector<long long> before = drawn();
+            drewDuringLayout = WaitFor([&] { return drawn() != before; }, 300);
+        });
+        ASSERT_TRUE(hook.Hooked());
+        const std::vector<long long> before = drawn();
+        pane.SetSplit(split);
+        ASSERT_TRUE(hook.Called()) << "the split set no window";
+        EXPECT_FALSE(drewDuringLayout) << "a picture was drawn while the grid was laid out";
+        EXPECT_TRUE(PumpUntil([&] { return allAdvanced(before); })) << "every channel draws after the layout";
+    }
+    pane.CloseAllVideo();
+    servers.Stop();
+}
+
 // A pane at split 2 fed four channels by the RTSP fake shows the bars in every picture area; channel 2
 // opens in window 2; a recording window's number turns red; a server refusal gives event 104, a popup
 // and an idle window with its play button.
