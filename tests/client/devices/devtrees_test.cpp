@@ -60,6 +60,15 @@ protected:
     {
         MergeRecords(CDevStore::GetInstance(), devices, groups);
     }
+    // Groups nested `levels` deep, each the child of the one before, a vehicle in the deepest and one at
+    // the top.
+    void SeedChain(int levels)
+    {
+        std::vector<GPSGroupInfo> groups;
+        for (int g = 1; g <= levels; ++g)
+            groups.push_back(MakeGroup(g, "L" + std::to_string(g), g - 1));
+        Seed({MakeRecord(1, "1", "deep", 1, 1, 1, levels), MakeRecord(2, "2", "top", 1, 0, 0, 0)}, groups);
+    }
     CDevBase* Device(int id) { return CDevStore::GetInstance().FindById(id); }
     void Build(int showChannels = 1, int showAlarm = 1, int alarmOnly = 0)
     {
@@ -362,10 +371,7 @@ TEST_F(DevTreesTest, EveryDeviceAndGroupGetsOneItemWhateverItsParents)
 TEST_F(DevTreesTest, GroupsTenThousandDeepBuildCountIndexAndSearch)
 {
     const int levels = 10000;
-    std::vector<GPSGroupInfo> groups;
-    for (int g = 1; g <= levels; ++g)
-        groups.push_back(MakeGroup(g, "L" + std::to_string(g), g - 1));
-    Seed({MakeRecord(1, "1", "deep", 1, 1, 1, levels), MakeRecord(2, "2", "top", 1, 0, 0, 0)}, groups);
+    SeedChain(levels);
     Build(1);
     HTREEITEM deep = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 1);
     ASSERT_NE(nullptr, deep) << "found by a walk of the tree";
@@ -394,10 +400,7 @@ TEST_F(DevTreesTest, GroupsTenThousandDeepBuildCountIndexAndSearch)
 TEST_F(DevTreesTest, GroupsThirtyThousandDeepRebuildAndGoWithTheirWindow)
 {
     const int levels = 30000;
-    std::vector<GPSGroupInfo> groups;
-    for (int g = 1; g <= levels; ++g)
-        groups.push_back(MakeGroup(g, "L" + std::to_string(g), g - 1));
-    Seed({MakeRecord(1, "1", "deep", 1, 1, 1, levels), MakeRecord(2, "2", "top", 1, 0, 0, 0)}, groups);
+    SeedChain(levels);
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
     auto depthOfDeep = [&] {
