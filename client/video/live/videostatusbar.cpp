@@ -1,4 +1,5 @@
 #include "video/live/videostatusbar.h"
+#include <algorithm>
 #include <cstdio>
 #include "uicolorstore.h"
 #include "uifonts.h"
@@ -65,6 +66,9 @@ void CVideoStatusBar::DrawInto(HDC dc, const RECT& client)
     RECT left = client;
     left.left += 6;
     DrawTextW(dc, m_strLeft.GetString(), -1, &left, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    SIZE number = {};
+    GetTextExtentPoint32W(dc, m_strLeft.GetString(), m_strLeft.GetLength(), &number);
+    const int numberEnd = m_strLeft.IsEmpty() ? client.left : left.left + number.cx + 4;
     CString centre = m_strCenter;
     if (m_bFlowRate) {
         wchar_t rate[32];
@@ -72,8 +76,18 @@ void CVideoStatusBar::DrawInto(HDC dc, const RECT& client)
         rate[31] = 0;
         centre += rate;
     }
+    // Centred where it fits beside the number; in a narrow strip it follows the number, cut short with an
+    // ellipsis, rather than running under it.
+    SIZE title = {};
+    GetTextExtentPoint32W(dc, centre.GetString(), centre.GetLength(), &title);
     RECT middle = client;
-    DrawTextW(dc, centre.GetString(), -1, &middle, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    UINT align = DT_CENTER;
+    if ((client.left + client.right - title.cx) / 2 < numberEnd) {
+        middle.left = numberEnd;
+        middle.right = std::max(middle.left, client.right - 2);
+        align = DT_LEFT | DT_END_ELLIPSIS;
+    }
+    DrawTextW(dc, centre.GetString(), -1, &middle, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | align);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
 }

@@ -621,6 +621,34 @@ TEST_F(Grid, FourChannelsShowTheBars)
     servers.Stop();
 }
 
+// A title wider than a small cell's strip (a 64-window grid) follows the window number, cut short,
+// instead of running under the number from both sides.
+TEST_F(Grid, ALongTitleInANarrowStripLeavesTheWindowNumberWhole)
+{
+    CLiveViewPane& pane = MakePane();
+    CVideoStatusBar* strip = pane.GetWindow(0)->GetTitleStrip();
+    ASSERT_FALSE(strip->GetLeftText().IsEmpty());
+    RECT client;
+    strip->GetClientRect(&client);
+    auto numberArea = [&](int width, const wchar_t* title) {
+        strip->SetCenterText(title);
+        RECT narrow = client;
+        narrow.right = width;
+        MemoryPicture picture(narrow.right, narrow.bottom, RGB(255, 255, 255));
+        strip->DrawInto(picture.Dc(), narrow);
+        std::vector<COLORREF> pixels;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < narrow.bottom; ++y)
+                pixels.push_back(picture.Pixel(x, y));
+        return pixels;
+    };
+    for (int width : {115, 160, 300}) {
+        const std::vector<COLORREF> alone = numberArea(width, L"");
+        EXPECT_EQ(alone, numberArea(width, L"Bus 120 - Front 1 - 3 KB/S - a title longer than the strip")) << width;
+        EXPECT_EQ(alone, numberArea(width, L"Bus 120")) << width;
+    }
+}
+
 TEST_F(Grid, ARefusedChannelGivesEvent104APopupAndAnIdleWindow)
 {
     LiveServers servers;
