@@ -95,9 +95,12 @@ grid64_figures() {
   mkdir -p "$build/screens"
   {
     awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
-      'BEGIN { t = t1 - t0; printf "grid64: cores over %.1f s: vexra.exe %.2f, wineserver %.2f, together %.2f (goal < 4); load %s\n",
+      'BEGIN { t = t1 - t0; printf "grid64: cores over %.1f s: vexra.exe %.2f, wineserver %.2f, together %.2f (goal < 3); load %s\n",
         t, c / 100 / t, s / 100 / t, (c + s) / 100 / t, load }'
     echo "grid64: ${probe:-uiprobe gave no figure} (goals: median < 10 ms, 99th percentile < 50 ms)"
+    # The peak working set: the process's peak resident memory, as Wine counts it.
+    awk '/^VmHWM:/ { printf "grid64: peak working set of vexra.exe %.0f MB (goal < 450 MB)\n", $2 / 1024 }' \
+      "/proc/$client/status" 2>/dev/null || echo "grid64: no working set (vexra.exe's status unread)"
   } | tee "$build/screens/grid64-figures.txt"
 }
 
