@@ -105,6 +105,9 @@ protected:
     // A drag over the grid from cell (column, row) to cell (column, row), with real messages.
     static void Drag(ProbeMotion& dlg, int c1, int r1, int c2, int r2)
     {
+        // The device's areas are read after the picture shows; a drag before they came would be drawn
+        // over by them.
+        ASSERT_TRUE(PumpUntil([&] { return dlg.IsParamRead() && !dlg.IsBusy(); }, 30000));
         CMotionGridStatic& grid = dlg.GetGrid();
         RECT rc;
         grid.GetClientRect(&rc);
