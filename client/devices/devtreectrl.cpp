@@ -1,5 +1,6 @@
 #include "devices/devtreectrl.h"
 #include <commctrl.h>
+#include <vector>
 
 namespace {
 int StateImageIndex(UINT state) { return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12); }
@@ -12,6 +13,32 @@ int BoxOf(const TVITEMW& item)
         return -1;
     return StateImageIndex(item.state);
 }
+
+const UINT kLooks = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+
+// Messages that neither place nor draw an item, nor read its looks: what waits need not reach the
+// control before them.
+bool LeavesLooksAlone(UINT message)
+{
+    switch (message) {
+    case TVM_GETNEXTITEM:
+    case TVM_GETCOUNT:
+    case TVM_GETIMAGELIST:
+    case TVM_GETITEMSTATE:
+    case TVM_GETITEMW:
+    case TVM_GETITEMA:
+    case TVM_SETITEMW:
+    case TVM_SETITEMA:
+    case TVM_SORTCHILDRENCB:
+    case TVM_INSERTITEMW:
+    case TVM_INSERTITEMA:
+    case TVM_DELETEITEM:
+    case WM_DESTROY:
+        return true;
+    default:
+        return false;
+    }
+}
 }
 
 bool CDevTreeCtrl::Keeps()
@@ -19,13 +46,21 @@ bool CDevTreeCtrl::Keeps()
     if (!(GetStyle() & TVS_CHECKBOXES))
         return true;
     m_checks.clear();
+    SetAllWaitingLooks();
     return false;
+}
+
+bool CDevTreeCtrl::MovesLayout(const Looks& looks)
+{
+    return (looks.mask & TVIF_STATE) && (looks.shownBox < 0 || (looks.shownBox == 0) != (looks.box == 0));
 }
 
 void CDevTreeCtrl::ReleaseItemLooks()
 {
-    if (m_nHold > 0 && --m_nHold == 0)
-        SetWaitingLooks();
+    if (m_nHold > 0 && --m_nHold == 0) {
+        SetLayoutLooks();
+        SetShownLooks();
+    }
 }
 
 int CDevTreeCtrl::GetItemBox(HTREEITEM item)
@@ -66,8 +101,7 @@ void CDevTreeCtrl::SetLooks(TVITEMW& item)
 
 bool CDevTreeCtrl::Wait(const TVITEMW& item)
 {
-    const UINT looks = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
-    if (m_nHold == 0 || !item.hItem || (item.mask & ~(looks | TVIF_HANDLE)) != 0 || !(item.mask & looks))
+    if (m_nHold == 0 || !item.hItem || (item.mask & ~(kLooks | TVIF_HANDLE)) != 0 || !(item.mask & kLooks))
         return false;
     const int box = BoxOf(item);
     if ((item.mask & TVIF_STATE) && (box < 0 || item.stateMask != TVIS_STATEIMAGEMASK))
@@ -75,17 +109,20 @@ bool CDevTreeCtrl::Wait(const TVITEMW& item)
     if (!Keeps())
         return false;
     auto found = m_waiting.find(item.hItem);
-    if ((item.mask & looks) == TVIF_STATE && found == m_waiting.end()) {
-        auto known = m_checks.find(item.hItem);
+    auto known = m_checks.find(item.hItem);
+    if ((item.mask & kLooks) == TVIF_STATE && found == m_waiting.end()) {
         if (known != m_checks.end() && known->second == box)
             return true;
     }
     if (found == m_waiting.end()) {
-        found = m_waiting.emplace(item.hItem, Looks{0, 0, 0, 0}).first;
-        m_waitingOrder.push_back(item.hItem);
+        // Nothing waits for the item: the control holds the box kept for it.
+        const int shown = known == m_checks.end() ? -1 : known->second;
+        found = m_waiting.emplace(item.hItem, Looks{0, 0, 0, 0, shown}).first;
+    } else if (MovesLayout(found->second)) {
+        --m_nLayoutWaiting;
     }
     Looks& waiting = found->second;
-    waiting.mask |= item.mask & looks;
+    waiting.mask |= item.mask & kLooks;
     if (item.mask & TVIF_IMAGE)
         waiting.image = item.iImage;
     if (item.mask & TVIF_SELECTEDIMAGE)
@@ -94,52 +131,132 @@ bool CDevTreeCtrl::Wait(const TVITEMW& item)
         waiting.box = box;
         m_checks[item.hItem] = box;
     }
+    if (MovesLayout(waiting))
+        ++m_nLayoutWaiting;
     return true;
 }
 
-void CDevTreeCtrl::SetWaitingLooks()
+void CDevTreeCtrl::Forget(HTREEITEM handle)
 {
-    if (m_waitingOrder.empty())
+    auto found = m_waiting.find(handle);
+    if (found == m_waiting.end())
+        return;
+    if (MovesLayout(found->second))
+        --m_nLayoutWaiting;
+    m_waiting.erase(found);
+}
+
+void CDevTreeCtrl::SetWaitingLooks(HTREEITEM handle)
+{
+    auto found = handle ? m_waiting.find(handle) : m_waiting.end();
+    if (found == m_waiting.end())
         return;
     // Taken first: the control's notices may bring other messages here meanwhile.
-    std::vector<HTREEITEM> order;
-    std::unordered_map<HTREEITEM, Looks> waiting;
-    order.swap(m_waitingOrder);
-    waiting.swap(m_waiting);
-    for (HTREEITEM handle : order) {
-        const Looks& looks = waiting[handle];
-        TVITEMW item = {};
-        item.mask = looks.mask;
-        item.hItem = handle;
-        item.iImage = looks.image;
-        item.iSelectedImage = looks.selectedImage;
-        item.state = INDEXTOSTATEIMAGEMASK(looks.box);
-        item.stateMask = TVIS_STATEIMAGEMASK;
-        // Straight to the control: the layer's own procedure would answer the message it is dispatching.
-        if (!DefWindowProc(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && (looks.mask & TVIF_STATE))
-            m_checks.erase(handle);
+    const Looks looks = found->second;
+    Forget(handle);
+    TVITEMW item = {};
+    item.mask = looks.mask;
+    item.hItem = handle;
+    item.iImage = looks.image;
+    item.iSelectedImage = looks.selectedImage;
+    item.state = INDEXTOSTATEIMAGEMASK(looks.box);
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    // Straight to the control: the layer's own procedure would answer the message it is dispatching.
+    if (!DefWindowProc(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && (looks.mask & TVIF_STATE))
+        m_checks.erase(handle);
+}
+
+void CDevTreeCtrl::SetShownLooks()
+{
+    if (m_waiting.empty() || !GetSafeHwnd())
+        return;
+    // The rows in the client area, and one partly shown below them.
+    const LRESULT rows = DefWindowProc(TVM_GETVISIBLECOUNT, 0, 0) + 1;
+    auto item = reinterpret_cast<HTREEITEM>(DefWindowProc(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    for (LRESULT row = 0; item && row < rows && !m_waiting.empty(); ++row) {
+        SetWaitingLooks(item);
+        item = reinterpret_cast<HTREEITEM>(
+            DefWindowProc(TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
     }
+}
+
+void CDevTreeCtrl::SetLayoutLooks()
+{
+    if (m_nLayoutWaiting == 0)
+        return;
+    std::vector<HTREEITEM> moving;
+    for (const auto& entry : m_waiting)
+        if (MovesLayout(entry.second))
+            moving.push_back(entry.first);
+    for (HTREEITEM handle : moving)
+        SetWaitingLooks(handle);
+}
+
+void CDevTreeCtrl::SetAllWaitingLooks()
+{
+    std::vector<HTREEITEM> all;
+    all.reserve(m_waiting.size());
+    for (const auto& entry : m_waiting)
+        all.push_back(entry.first);
+    for (HTREEITEM handle : all)
+        SetWaitingLooks(handle);
+}
+
+BOOL CDevTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // An item deleted with its parent (or with the whole tree): nothing it waited for may reach a
+    // handle the control gives a new item later.
+    if (message == WM_NOTIFY && lParam) {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (hdr->code == TVN_DELETEITEMW || hdr->code == TVN_DELETEITEMA) {
+            HTREEITEM gone = reinterpret_cast<const NMTREEVIEWW*>(lParam)->itemOld.hItem;
+            Forget(gone);
+            m_checks.erase(gone);
+        }
+    }
+    return CDragCheckTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 LRESULT CDevTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == TVM_SETITEMW && lParam && Wait(*reinterpret_cast<const TVITEMW*>(lParam)))
         return TRUE;
-    // A read of a box already kept and the questions no item's icon or box answers (the items'
-    // order, their count, the image lists) need nothing of the waiting sets; anything else sees them.
-    const bool keptBox = message == TVM_GETITEMSTATE && (lParam & ~static_cast<LPARAM>(TVIS_STATEIMAGEMASK)) == 0 &&
-                         m_checks.count(reinterpret_cast<HTREEITEM>(wParam)) != 0;
-    if (!keptBox && message != TVM_GETNEXTITEM && message != TVM_GETCOUNT && message != TVM_GETIMAGELIST)
-        SetWaitingLooks();
+    // A box that comes or goes changes where the item's icon and text lie: anything that may place,
+    // hit or draw an item sees it first.
+    if (!LeavesLooksAlone(message))
+        SetLayoutLooks();
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    case WM_PRINT:
+        SetShownLooks();
+        break;
+    case TVM_SETIMAGELIST:
+    case WM_STYLECHANGED:
+    case WM_SETFONT:
+        SetAllWaitingLooks();
+        break;
+    case TVM_CREATEDRAGIMAGE:
+        SetWaitingLooks(reinterpret_cast<HTREEITEM>(lParam));
+        break;
+    case TVM_GETITEMW:
+    case TVM_GETITEMA: {
+        const auto* item = reinterpret_cast<const TVITEMW*>(lParam);
+        if (item && (item->mask & kLooks))
+            SetWaitingLooks(item->hItem);
+        break;
+    }
     case TVM_GETITEMSTATE: {
-        // A read of the box alone.
-        if ((lParam & ~static_cast<LPARAM>(TVIS_STATEIMAGEMASK)) != 0 || !Keeps())
-            break;
         auto item = reinterpret_cast<HTREEITEM>(wParam);
+        // A read of the box alone.
+        if ((lParam & ~static_cast<LPARAM>(TVIS_STATEIMAGEMASK)) != 0 || !Keeps()) {
+            SetWaitingLooks(item);
+            break;
+        }
         auto known = m_checks.find(item);
         if (known != m_checks.end())
             return INDEXTOSTATEIMAGEMASK(known->second) & static_cast<UINT>(lParam);
+        SetWaitingLooks(item);
         LRESULT state = CDragCheckTreeCtrl::WindowProc(message, wParam, lParam);
         // A handle the control does not hold answers 0 as an item without a box does: not kept.
         if (state != 0)
@@ -149,6 +266,8 @@ LRESULT CDevTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_SETITEMW:
     case TVM_SETITEMA: {
         const auto* item = reinterpret_cast<const TVITEMW*>(lParam);
+        if (item)
+            SetWaitingLooks(item->hItem);
         int box = item ? BoxOf(*item) : -1;
         if (box < 0 || !Keeps())
             break;
@@ -167,8 +286,9 @@ LRESULT CDevTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_INSERTITEMA: {
         LRESULT made = CDragCheckTreeCtrl::WindowProc(message, wParam, lParam);
         const auto* insert = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);
+        // A handle may be one a deleted item had: what was kept for it goes.
+        Forget(reinterpret_cast<HTREEITEM>(made));
         if (made && insert && Keeps()) {
-            // A handle may be one a deleted item had: what was kept for it goes.
             int box = BoxOf(insert->item);
             m_checks[reinterpret_cast<HTREEITEM>(made)] = box < 0 ? 0 : box;
         }
@@ -176,16 +296,23 @@ LRESULT CDevTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case TVM_DELETEITEM: {
         auto item = reinterpret_cast<HTREEITEM>(lParam);
-        if (!item || item == TVI_ROOT)
+        if (!item || item == TVI_ROOT) {
             m_checks.clear();
-        else
+            m_waiting.clear();
+            m_nLayoutWaiting = 0;
+        } else {
             m_checks.erase(item);
-        // The items below a deleted one keep their entries until their handles are made again (an
-        // insert sets them) or the tree is emptied: no call names a deleted item.
+            Forget(item);
+        }
+        // The items below a deleted one are forgotten as the control tells its parent of each; a
+        // parent that does not pass the notice on leaves their entries until their handles are made
+        // again (an insert sets them) or the tree is emptied.
         break;
     }
     case WM_DESTROY:
         m_checks.clear();
+        m_waiting.clear();
+        m_nLayoutWaiting = 0;
         m_nHold = 0;
         break;
     default:

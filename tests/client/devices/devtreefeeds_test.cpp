@@ -491,10 +491,20 @@ public:
                                         reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
         return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
     }
+    // The item's icon as the control holds it.
+    int ControlImage(HTREEITEM item) const
+    {
+        TVITEMW tv = {};
+        tv.mask = TVIF_HANDLE | TVIF_IMAGE;
+        tv.hItem = item;
+        CallWindowProcW(m_control, m_tree.GetSafeHwnd(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        return tv.iImage;
+    }
     long calls = 0;
-    // Of those: re-sorts of an item's children, and sets of an item's text.
+    // Of those: re-sorts of an item's children, sets of an item's text, and sets of anything.
     long sorts = 0;
     long texts = 0;
+    long sets = 0;
 
 private:
     static bool NamesItem(UINT message, LPARAM lParam)
@@ -527,6 +537,8 @@ private:
             ++s_self->calls;
         if (message == TVM_SORTCHILDRENCB)
             ++s_self->sorts;
+        if (message == TVM_SETITEMW || message == TVM_SETITEMA)
+            ++s_self->sets;
         if ((message == TVM_SETITEMW || message == TVM_SETITEMA) && lParam &&
             (reinterpret_cast<const TVITEMW*>(lParam)->mask & TVIF_TEXT))
             ++s_self->texts;
@@ -538,11 +550,11 @@ private:
 };
 ItemCallCounter* ItemCallCounter::s_self = nullptr;
 
-// A fleet's status batch sets each changed vehicle's icon and box with one call of the tree control
-// and works the parents' boxes out without reading their children from it: the calls that name an item do not
-// grow with the tree (each scans all of its items), and what the panel answers itself is what the
-// control holds. Ten groups of ten vehicles that come online, beside 10 and then 150 offline ones
-// in each group.
+// A fleet's status batch gives the tree control the icons and boxes of the rows it shows (the others
+// when they show or are read) and works the parents' boxes out without reading their children from
+// it: the calls that name an item grow neither with the tree (each scans all of its items) nor with
+// the batch beyond the rows shown, and what the panel answers itself is what the control shows. Ten
+// groups of ten vehicles that come online, beside 10 and then 150 offline ones in each group.
 TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
 {
     const int groups = 10, batch = 10;
@@ -583,10 +595,33 @@ TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
         ItemCallCounter counter(Tree());
         deliverAll(1);
         long calls = counter.calls;
+        // A set for each row shown; for each touched group and the root: its box, its count's text
+        // and its expanded flag taken off and put back for its sort.
+        const long rows = static_cast<long>(Tree().GetVisibleCount()) + 1;
+        EXPECT_LE(counter.sets, rows + 4 * (groups + 1)) << "a set for each vehicle of the batch";
+        Tree().UpdateWindow();
+        auto checkShown = [&] {
+            HTREEITEM row = Tree().GetFirstVisibleItem();
+            for (long n = 0; row && n < rows; ++n, row = Tree().GetNextVisibleItem(row)) {
+                auto* device = reinterpret_cast<CDevBase*>(Tree().GetItemData(row));
+                if (CDevListenerRegistry::IsDeviceImage(counter.ControlImage(row)) && device &&
+                    device->GetId() >= 1000 && device->GetId() < 1000 + groups * batch)
+                    EXPECT_EQ(kTreeChecked, counter.ControlCheckIndex(row)) << "shown " << device->GetId();
+            }
+        };
+        checkShown();
+        // Scrolled into view, the rows below show the batch's boxes too.
+        Tree().EnsureVisible(DeviceItem(1000 + groups * batch - 1));
+        Tree().UpdateWindow();
+        checkShown();
         for (int i = 0; i < groups * batch; ++i) {
             HTREEITEM item = DeviceItem(1000 + i);
-            EXPECT_EQ(kTreeChecked, counter.ControlCheckIndex(item)) << i;
             EXPECT_EQ(kTreeChecked, GetTreeCheckIndex(Tree(), item)) << i;
+            // Read through the tree, the item's looks are the batch's; the control holds them then.
+            int image = 0, selected = 0;
+            Tree().GetItemImage(item, image, selected);
+            EXPECT_EQ(CDevListenerRegistry::GetDeviceIconIndex(CDevStore::GetInstance().FindById(1000 + i), 1), image);
+            EXPECT_EQ(kTreeChecked, counter.ControlCheckIndex(item)) << i;
         }
         for (int g = 0; g < groups; ++g) {
             HTREEITEM item = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 10 + g);
@@ -599,16 +634,21 @@ TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
 
     merge(10);
     Open();
+    // Shown, so that the tree paints the rows it shows.
+    m_dialog.MoveWindow(0, 0, 300, 600);
+    m_dialog.ShowWindow(SW_SHOW);
+    m_panel->ShowWindow(SW_SHOW);
     long small = countOnlineBatch();
     merge(150);
     m_panel->Refresh();
     ASSERT_GT(Tree().GetCount(), groups * 160);
     long large = countOnlineBatch();
-    // Each record: one call for its icon and its box; each touched group and the root: its sort (with
+    // Each row shown: one call for its icon and its box; each touched group and the root: its sort (with
     // its expanded flag read, taken off and put back), its box and its count's text; the hidden tree's
     // own few.
     EXPECT_LE(small, groups * batch + 8 * (groups + 1) + 20);
-    EXPECT_EQ(small, large) << "the calls grew with the tree";
+    // Fewer of the large tree's shown rows are the batch's.
+    EXPECT_LE(large, small) << "the calls grew with the tree";
 }
 
 // A fleet's batch comes in slices with other messages between them; the whole-tree work each change
