@@ -1,7 +1,8 @@
 // vexra.exe with a remembered login and auto login against the fake platform serving a large fleet
 // (100,000 vehicles in 1,000 groups unless told otherwise), its main thread probed from the moment the
 // login hands over: a message sent to the main window every 50 ms, the time until it is answered. Prints
-// the worst delay and when it came, the times to the main window shown and to the filled tree, and
+// the worst delay and when it came (over the whole run, while the tree filled and once the window
+// showed), the times to the main window shown and to the filled tree, and
 // vexra's peak working set; then the main window is sent WM_CLOSE and the time until vexra.exe has
 // ended is held to 10 s. With the shape "deep" the groups are one chain, `groups` deep. Uses the
 // prefix's own data folder and profile; config.ini is put back at the end.
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     }
 
     // From the hand-over on: a probe every 50 ms, each answered before the next goes.
-    double worst = 0, worstAt = 0, worstShown = 0, worstShownAt = 0;
+    double worst = 0, worstAt = 0, worstShown = 0, worstShownAt = 0, worstFilling = 0, worstFillingAt = 0;
     int over = 0;
     Clock::time_point shown, filled;
     const int expectedItems = static_cast<int>(fleet.Vehicles().size() + fleet.Groups().size()) + 1;
@@ -102,6 +103,11 @@ int main(int argc, char** argv)
         if (delay > worst) {
             worst = delay;
             worstAt = Ms(handedOver, sent);
+        }
+        // Until the tree holds every item: the window must answer while the tree fills.
+        if (filled == Clock::time_point() && delay > worstFilling) {
+            worstFilling = delay;
+            worstFillingAt = Ms(handedOver, sent);
         }
         if (shown != Clock::time_point() && delay > worstShown) {
             worstShown = delay;
@@ -153,6 +159,8 @@ int main(int argc, char** argv)
         printf("%-30s %10.1f ms  (%.1f s after the hand-over)\n", "worst probe delay", worst, worstAt / 1000.0);
         printf("%-30s %10.1f ms  (%.1f s after it showed)\n", "  with the window shown", worstShown,
                worstShownAt / 1000.0);
+        printf("%-30s %10.1f ms  (%.1f s after the hand-over)\n", "  while the tree filled", worstFilling,
+               worstFillingAt / 1000.0);
         printf("%-30s %10d\n", "  probes over 1 s", over);
         if (!delays.empty())
             printf("%-30s %10.1f ms  (of %zu probes)\n", "median probe delay", delays[delays.size() / 2],
@@ -163,10 +171,14 @@ int main(int argc, char** argv)
             toTree.push_back(Ms(run.LoginAnswer(), filled));
         PrintFigure("bigfleet", ("login answer to the tree filled" + row).c_str(), "ms", toTree, {},
                     filled != Clock::time_point());
+        // The rows' work: every device and group in the tree (and, for the exit, the process ended).
+        const bool complete = filled != Clock::time_point();
+        PrintFigure("bigfleet", ("worst probe delay while the tree filled" + row).c_str(), "ms", {worstFilling},
+                    BenchGoal::Under(1000), complete);
         PrintFigure("bigfleet", ("worst probe delay with the window shown" + row).c_str(), "ms", {worstShown},
-                    BenchGoal::Under(1000), filled != Clock::time_point());
+                    BenchGoal::Under(1000), complete);
         PrintFigure("bigfleet", ("WM_CLOSE to the process ended" + row).c_str(), "ms", toExit,
-                    BenchGoal::Under(10000), closed);
+                    BenchGoal::Under(10000), closed && complete);
     }
     if (double peak = run.PeakWorkingSetMb())
         printf("%-30s %10.1f MB\n", "vexra peak working set", peak);
