@@ -222,18 +222,27 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
         listener->m_plainChannels.clear();
     }
     tree->DeleteAllItems();
-    CDevTreeBuilder builder(tree, listener, showChannels, showAlarmIcons, listener && listener->m_nShowCounts);
-    builder.Collect(CDevStore::GetInstance(), alarmOnly);
-    HTREEITEM root = InsertDevTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
-                                       HasCheckBoxes(tree) ? 1 : 0);
-    builder.AddChildren(root);
-    builder.Finish(root);
-    tree->SetExpandingHook(builder.IsLarge() ? &CDevListenerRegistry::OnItemExpanding : nullptr, this);
+    std::unique_ptr<CDevTreeBuilder> builder(
+        new CDevTreeBuilder(tree, listener, showChannels, showAlarmIcons, listener && listener->m_nShowCounts));
+    builder->Collect(CDevStore::GetInstance(), alarmOnly);
+    // A root whose groups are made later shows its button, and expands, before they are.
+    const bool later = builder->FillsLater();
+    HTREEITEM root = InsertDevTreeItem(tree, TVI_ROOT, builder->RootText(rootText ? rootText : L""), kRootImage, 0,
+                                       HasCheckBoxes(tree) ? 1 : 0, later ? 1 : -1);
+    if (later)
+        builder->BeginChildren(root);
+    else
+        builder->AddChildren(root);
+    builder->Finish(root);
+    const bool large = builder->IsLarge();
+    std::unique_ptr<CDevTreeFill> fill =
+        later ? CDevTreeBuilder::MakeGroupsLater(std::move(builder)) : builder->TakeFill();
+    tree->SetExpandingHook(large ? &CDevListenerRegistry::OnItemExpanding : nullptr, this);
     tree->SelectItem(root);
     tree->SetRedraw(TRUE);
     tree->Invalidate();
     if (listener) {
-        listener->m_pFill = builder.TakeFill();
+        listener->m_pFill = std::move(fill);
         if (listener->m_pFill)
             StartFillTimer();
     }
@@ -636,6 +645,9 @@ HTREEITEM CDevListenerRegistry::FindGroupItem(CTreeCtrl* tree, int groupId)
         return nullptr;
     if (CDevTreeListener* listener = FindTreeListener(tree)) {
         auto it = listener->m_groupItems.find(groupId);
+        // Groups still waiting to be made are made now.
+        if (it == listener->m_groupItems.end() && listener->m_pFill && listener->m_pFill->MakeAllGroups())
+            it = listener->m_groupItems.find(groupId);
         return it == listener->m_groupItems.end() ? nullptr : it->second;
     }
     HTREEITEM root = tree->GetRootItem();

@@ -130,9 +130,10 @@ public:
     // items when the device first expands (the tree's expanding hook): its item shows the expand
     // button before. `registry` (may be null) keeps its listener's note of plain channel icons.
     static void MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, void* registry);
-    // A registered large tree whose device items are still being made a slice at a time from the
-    // message loop (a thread timer of the main thread). FindDeviceItem makes a waiting device's item
-    // (with its group's) at once, and so does a group's expanding.
+    // A registered large tree whose group or device items are still being made a slice at a time from
+    // the message loop (a thread timer of the main thread). FindGroupItem makes the waiting groups at
+    // once, FindDeviceItem those and a waiting device's item (with its group's), and so does a
+    // group's expanding.
     bool IsFilling(const CTreeCtrl* tree) const;
     // Milliseconds of item making per slice: the window answers between slices.
     static const uint32_t kFillSliceMs = 30;

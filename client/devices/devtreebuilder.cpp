@@ -70,24 +70,40 @@ void CDevTreeBuilder::Collect(CDevStore& store, int alarmOnly)
 
 void CDevTreeBuilder::AddChildren(HTREEITEM root)
 {
-    struct Level {
-        HTREEITEM item;
-        int id;
-        std::vector<DevTreeEntry> entries;
-        size_t next;
-    };
-    std::vector<std::pair<HTREEITEM, int>> deleteOrder;
-    std::vector<Level> path;
-    path.push_back({root, kRootGroup, Entries(kRootGroup), 0});
-    while (!path.empty()) {
-        Level& level = path.back();
+    BeginChildren(root);
+    AddGroupItems(static_cast<size_t>(-1));
+}
+
+void CDevTreeBuilder::BeginChildren(HTREEITEM root)
+{
+    m_root = root;
+    m_path.clear();
+    m_deleteOrder.clear();
+    m_path.push_back({root, kRootGroup, Entries(kRootGroup), 0});
+    if (m_bFillLater) {
+        m_pFill.reset(new CDevTreeFill(Style()));
+        if (m_pIndex)
+            m_pIndex->m_deviceItems.reserve(m_pIndex->m_deviceItems.size() + m_nDevices);
+        if (m_pIndex)
+            for (const auto& parent : m_childDevices)
+                for (CDevBase* device : parent.second)
+                    m_pIndex->m_deviceItems[device->GetId()] = nullptr;
+    }
+}
+
+bool CDevTreeBuilder::AddGroupItems(size_t count)
+{
+    if (m_path.empty())
+        return true;
+    for (size_t made = 0; !m_path.empty() && made < count;) {
+        Level& level = m_path.back();
         if (level.next == level.entries.size() || !level.entries[level.next].group) {
-            if (level.item != root)
+            if (level.item != m_root)
                 m_expand.push_back(level.item);
-            deleteOrder.emplace_back(level.item, level.id);
+            m_deleteOrder.emplace_back(level.item, level.id);
             m_devicesOf[level.id].assign(level.entries.begin() + static_cast<std::ptrdiff_t>(level.next),
                                          level.entries.end());
-            path.pop_back();
+            m_path.pop_back();
             continue;
         }
         const DevTreeEntry e = level.entries[level.next++];
@@ -100,18 +116,31 @@ void CDevTreeBuilder::AddChildren(HTREEITEM root)
         const int children = m_bFillLater && m_childDevices.count(e.group->GetId()) ? 1 : -1;
         HTREEITEM groupItem = InsertDevTreeItem(m_pTree, level.item, text, DevTreeImage::kGroup,
                                                 reinterpret_cast<LPARAM>(e.group), m_nCheck, children);
+        ++made;
+        // A root expands only once it has a child: the groups show below it as they come.
+        if (m_bFillLater && level.item == m_root && !m_bRootExpanded) {
+            m_bRootExpanded = true;
+            m_pTree->Expand(m_root, TVE_EXPAND);
+        }
         if (m_pIndex) {
             m_pIndex->m_groupItems[e.group->GetId()] = groupItem;
             m_pIndex->m_groupParents[e.group->GetId()] = m_parentOf[e.group->GetId()];
         }
-        path.push_back({groupItem, e.group->GetId(), Entries(e.group->GetId()), 0});
+        m_path.push_back({groupItem, e.group->GetId(), Entries(e.group->GetId()), 0});
     }
-    if (m_bFillLater)
-        m_pFill.reset(new CDevTreeFill(Style()));
-    for (const auto& parent : deleteOrder) {
+    if (!m_path.empty())
+        return false;
+    HandOutDevices();
+    return true;
+}
+
+void CDevTreeBuilder::HandOutDevices()
+{
+    CDevTreeFill* fill = m_pFill ? m_pFill.get() : m_pFillTarget;
+    for (const auto& parent : m_deleteOrder) {
         std::vector<DevTreeEntry>& devices = m_devicesOf[parent.second];
-        if (m_pFill) {
-            m_pFill->AddGroup(parent.first, std::move(devices));
+        if (fill) {
+            fill->AddGroup(parent.first, std::move(devices));
         } else {
             for (const DevTreeEntry& e : devices) {
                 HTREEITEM item = MakeDeviceItem(Style(), parent.first, e.device, e.name);
@@ -121,6 +150,21 @@ void CDevTreeBuilder::AddChildren(HTREEITEM root)
         }
         m_devicesOf.erase(parent.second);
     }
+    m_deleteOrder.clear();
+}
+
+std::unique_ptr<CDevTreeFill> CDevTreeBuilder::MakeGroupsLater(std::unique_ptr<CDevTreeBuilder> builder)
+{
+    std::unique_ptr<CDevTreeFill> fill = builder->TakeFill();
+    if (!fill)
+        return fill;
+    // The fill gives the devices to itself as the builder hands them out: the builder keeps a
+    // pointer to it, and the fill owns the builder until the last group is made.
+    CDevTreeFill* target = fill.get();
+    builder->m_pFillTarget = target;
+    std::shared_ptr<CDevTreeBuilder> owned(builder.release());
+    fill->MakeGroupsFirst([owned](size_t count) { return owned->AddGroupItems(count); });
+    return fill;
 }
 
 void CDevTreeBuilder::Finish(HTREEITEM root)

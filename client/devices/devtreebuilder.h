@@ -37,8 +37,19 @@ public:
     // they are deleted in, so that a rebuild's delete finds each of them among the first items left.
     // The result is the same tree. Channels and expansion wait for Finish.
     void AddChildren(HTREEITEM root);
+    // A large registered tree makes its group items a slice at a time too, before its devices: the
+    // walk of AddChildren, begun here and gone on with by the fill (MakeGroupsLater). Every device is
+    // in the index from here on, with a null item until it is made, so that the counts count it.
+    bool FillsLater() const { return m_bFillLater; }
+    void BeginChildren(HTREEITEM root);
+    // Makes up to `count` group items; true once every group has its item and the devices are
+    // handed out (to the fill, or made at once when nothing fills later).
+    bool AddGroupItems(size_t count);
     // What AddChildren left for later: the device items of a large registered tree.
     std::unique_ptr<CDevTreeFill> TakeFill() { return std::move(m_pFill); }
+    // The fill of a builder begun with BeginChildren, owning the builder: it makes the group items
+    // left, then the devices.
+    static std::unique_ptr<CDevTreeFill> MakeGroupsLater(std::unique_ptr<CDevTreeBuilder> builder);
     // The channel items, then the groups and the root expanded. Channels made after all groups and
     // devices, and expanding once everything exists, keep a fleet's rebuild from growing with the
     // square of its items. In a large tree a device's channels are made when it first expands
@@ -46,8 +57,8 @@ public:
     void Finish(HTREEITEM root);
 
     // A large tree: more devices than this. Its channel items wait until their device expands, its
-    // groups are not expanded by the rebuild and, registered, its device items are made a slice at a
-    // time from the message loop (CDevTreeFill).
+    // groups are not expanded by the rebuild and, registered, its group and then its device items are
+    // made a slice at a time from the message loop (CDevTreeFill).
     static constexpr size_t kLargeTreeDevices = 4096;
 
 private:
@@ -70,6 +81,19 @@ private:
     // group's own devices, then, deepest groups first, each group's sums added to its parent's.
     Counts CountAll();
     DevItemStyle Style() const;
+    // The devices of each group item made, in the order a delete of the tree reaches them.
+    void HandOutDevices();
+
+    struct Level {
+        HTREEITEM item;
+        int id;
+        std::vector<DevTreeEntry> entries;
+        size_t next;
+    };
+    HTREEITEM m_root = nullptr;
+    bool m_bRootExpanded = false;
+    std::vector<Level> m_path;
+    std::vector<std::pair<HTREEITEM, int>> m_deleteOrder;
 
     CTreeCtrl* m_pTree;
     DevTreeIndex* m_pIndex;
@@ -87,6 +111,7 @@ private:
     bool m_bLazyChannels = false;
     bool m_bFillLater = false;
     std::unique_ptr<CDevTreeFill> m_pFill;
+    CDevTreeFill* m_pFillTarget = nullptr;  // the fill that owns this builder (MakeGroupsLater)
     bool m_bCounts;
     std::unordered_map<int, Counts> m_groupCounts;
 };

@@ -96,21 +96,50 @@ bool CDevTreeFill::MakeFor(uint32_t ms)
 {
     const DWORD started = ::GetTickCount();
     m_style.tree->SetRedraw(FALSE);
-    do
+    do {
+        if (!MakeGroups(kClockStep))
+            continue;
         MakeNext(kClockStep);
-    while (!IsDone() && ::GetTickCount() - started < ms);
+    } while (!IsDone() && ::GetTickCount() - started < ms);
     m_style.tree->SetRedraw(TRUE);
     return IsDone();
 }
 
+bool CDevTreeFill::MakeGroups(size_t count)
+{
+    // The control's notices while groups are made (an item expanding) may ask for more.
+    if (!m_makeGroups || m_bMakingGroups)
+        return !m_makeGroups;
+    m_bMakingGroups = true;
+    const bool done = m_makeGroups(count);
+    m_bMakingGroups = false;
+    if (!done)
+        return false;
+    // Let go only after the call: it runs in the object let go.
+    m_makeGroups = nullptr;
+    return true;
+}
+
+bool CDevTreeFill::MakeAllGroups()
+{
+    if (!m_makeGroups || m_bMakingGroups)
+        return false;
+    m_style.tree->SetRedraw(FALSE);
+    MakeGroups(static_cast<size_t>(-1));
+    m_style.tree->SetRedraw(TRUE);
+    return true;
+}
+
 bool CDevTreeFill::MakeGroupOf(int deviceId)
 {
+    MakeAllGroups();
     auto found = m_groupOfDevice.find(deviceId);
     return found != m_groupOfDevice.end() && MakeRest(found->second);
 }
 
 bool CDevTreeFill::MakeGroup(HTREEITEM item)
 {
+    MakeAllGroups();
     auto found = m_groupOfItem.find(item);
     return found != m_groupOfItem.end() && MakeRest(found->second);
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 #include "ctreectrl.h"
@@ -37,18 +38,25 @@ HTREEITEM InsertDevTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int
 // A device's item (without channels), noted in the tree's index.
 HTREEITEM MakeDeviceItem(const DevItemStyle& style, HTREEITEM parent, CDevBase* device, const CString& name);
 
-// The device items a rebuild of a large tree leaves for later, group by group in the order the tree
-// control deletes them: made a slice at a time from the message loop, and a group's all at once when
-// one of its devices is asked for or the group expands. Until made, a device has a null item in its
-// tree's index, so that whatever counts the tree's devices counts it. Main thread only; the
-// groups' items must live as long as the object.
+// The items a rebuild of a large tree leaves for later: first, where the rebuild left them, the group
+// items (all at once when a device or a group is asked for, or a group expands, before they are all
+// made), then the device items, group by group in the order the tree control deletes them: made a
+// slice at a time from the message loop, and a group's all at once when one of its devices is asked
+// for or the group expands. Until made, a device has a null item in its tree's index, so that
+// whatever counts the tree's devices counts it. Main thread only; the groups' items must live as
+// long as the object.
 class CDevTreeFill {
 public:
     explicit CDevTreeFill(const DevItemStyle& style) : m_style(style) {}
 
+    // `makeGroups` makes up to the count it is given of the group items left, answering true once
+    // none is left (it has then given every group's devices to AddGroup); called before any device.
+    void MakeGroupsFirst(std::function<bool(size_t)> makeGroups) { m_makeGroups = std::move(makeGroups); }
+    // Makes every group item left; false when none was left.
+    bool MakeAllGroups();
     // The devices of one group item, in their order below it.
     void AddGroup(HTREEITEM item, std::vector<DevTreeEntry> devices);
-    bool IsDone() const { return m_nNext >= m_groups.size(); }
+    bool IsDone() const { return !m_makeGroups && m_nNext >= m_groups.size(); }
     // Makes devices until `ms` milliseconds have gone by (at least one step's worth); true when none is
     // left. Drawing is held once for the whole slice.
     bool MakeFor(uint32_t ms);
@@ -72,7 +80,12 @@ private:
     // Makes what is left of group `index`; true.
     bool MakeRest(size_t index);
 
+    // Up to `count` group items; true when none is left. Drawing is the caller's to hold.
+    bool MakeGroups(size_t count);
+
     DevItemStyle m_style;
+    std::function<bool(size_t)> m_makeGroups;
+    bool m_bMakingGroups = false;
     std::vector<Group> m_groups;
     size_t m_nNext = 0;
     std::unordered_map<int, size_t> m_groupOfDevice;

@@ -420,6 +420,64 @@ TEST_F(DevTreesTest, GroupsThirtyThousandDeepRebuildAndGoWithTheirWindow)
     EXPECT_EQ(nullptr, m_tree.GetSafeHwnd());
 }
 
+// A large fleet's tree is made a slice at a time from the message loop, its groups as well as its
+// devices (a fleet of 100,000 or a chain of groups thousands deep kept the window from answering for
+// seconds in one message): the rebuild returns with the root alone, a message posted then is handled
+// before the groups are made, and at the end every group hangs below its parent's item and every
+// device has its item.
+TEST_F(DevTreesTest, ALargeFleetsGroupsAndDevicesAreMadeBetweenMessages)
+{
+    const int groupCount = 3000, devices = 4200;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 1; g <= groupCount; ++g)
+        groups.push_back(MakeGroup(g, "G" + std::to_string(g), g <= 5 ? 0 : g / 2));
+    std::vector<DevInfoRecord> records;
+    for (int id = 1; id <= devices; ++id)
+        records.push_back(MakeRecord(id, "N" + std::to_string(id), "V" + std::to_string(id), 1, 1, id % 2,
+                                     1 + (id * 7) % groupCount));
+    Seed(records, groups);
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
+    registry.ShowTreeCounts(&m_tree);
+    registry.RebuildAll();
+    EXPECT_TRUE(registry.IsFilling(&m_tree));
+    EXPECT_EQ(1u, m_tree.GetCount()) << "the groups wait for the message loop";
+    EXPECT_EQ(CString(L"All(2100/4200)"), m_tree.GetItemText(m_tree.GetRootItem()));
+    const UINT probe = WM_APP + 67;
+    ASSERT_TRUE(PostMessageW(m_parent.GetSafeHwnd(), probe, 0, 0));
+    UINT countAtProbe = 0;
+    bool probed = false;
+    MSG msg;
+    for (DWORD started = GetTickCount(); registry.IsFilling(&m_tree) && GetTickCount() - started < 60000;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == probe && !probed) {
+                probed = true;
+                countAtProbe = m_tree.GetCount();
+            }
+            DispatchMessageW(&msg);
+        }
+        Sleep(1);
+    }
+    EXPECT_TRUE(probed);
+    EXPECT_LT(countAtProbe, static_cast<UINT>(1 + groupCount)) << "the probe waited for every group";
+    ASSERT_FALSE(registry.IsFilling(&m_tree));
+    EXPECT_EQ(static_cast<UINT>(1 + groupCount + devices), m_tree.GetCount());
+    const CDevTreeListener* listener = registry.FindTreeListener(&m_tree);
+    ASSERT_EQ(static_cast<size_t>(groupCount), listener->m_groupItems.size());
+    for (int g = 1; g <= groupCount; ++g) {
+        const int parent = g <= 5 ? 0 : g / 2;
+        HTREEITEM above = parent ? listener->m_groupItems.at(parent) : m_tree.GetRootItem();
+        ASSERT_EQ(above, m_tree.GetParentItem(listener->m_groupItems.at(g))) << g;
+    }
+    for (int id = 1; id <= devices; id += 97) {
+        HTREEITEM item = listener->m_deviceItems.at(id);
+        ASSERT_NE(nullptr, item) << id;
+        EXPECT_EQ(listener->m_groupItems.at(1 + (id * 7) % groupCount), m_tree.GetParentItem(item)) << id;
+    }
+    EXPECT_EQ(CString(L"All(2100/4200)"), m_tree.GetItemText(m_tree.GetRootItem()));
+    EXPECT_TRUE(m_tree.GetItemState(m_tree.GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
 // A tree of more than 4,096 devices makes its device items a slice at a time from the message loop, and
 // a device's channel items when the device first expands: each would cost the tree control a scan of
 // every item made before it. Until then the device shows its expand button; the items it gets are the
@@ -439,9 +497,9 @@ TEST_F(DevTreesTest, ALargeTreeMakesADevicesChannelsWhenItFirstExpands)
     registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
     registry.ShowTreeCounts(&m_tree);
     registry.RebuildAll();
-    // The groups at once, with the counts of all their devices; the devices a slice at a time from the
-    // message loop, each counted meanwhile.
-    EXPECT_EQ(1 + 10, m_tree.GetCount());
+    // The root at once, with the counts of all the devices; the groups and then the devices a slice at a
+    // time from the message loop, each counted meanwhile.
+    EXPECT_EQ(1, m_tree.GetCount());
     EXPECT_TRUE(registry.IsFilling(&m_tree));
     EXPECT_EQ(static_cast<size_t>(devices), registry.FindTreeListener(&m_tree)->m_deviceItems.size());
     EXPECT_EQ(CString(L"All(4100/4100)"), m_tree.GetItemText(m_tree.GetRootItem()));
