@@ -254,6 +254,12 @@ bool CDevListenerRegistry::IsFilling(const CTreeCtrl* tree) const
     return listener && listener->m_pFill && !listener->m_pFill->IsDone();
 }
 
+bool CDevListenerRegistry::AreGroupsWaiting(const CTreeCtrl* tree) const
+{
+    const CDevTreeListener* listener = FindTreeListener(tree);
+    return listener && listener->m_pFill && listener->m_pFill->AreGroupsWaiting();
+}
+
 void CDevListenerRegistry::StartFillTimer()
 {
     if (m_uFillTimer)

@@ -135,6 +135,8 @@ public:
     // once, FindDeviceItem those and a waiting device's item (with its group's), and so does a
     // group's expanding.
     bool IsFilling(const CTreeCtrl* tree) const;
+    // Filling, with group items still to make: the index holds every group's parent, not its item.
+    bool AreGroupsWaiting(const CTreeCtrl* tree) const;
     // Milliseconds of item making per slice: the window answers between slices.
     static const uint32_t kFillSliceMs = 30;
     // `filled` is called each time the tree's slices have made its last waiting item.

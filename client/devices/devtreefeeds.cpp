@@ -15,6 +15,7 @@
 #include "devices/devstore.h"
 #include "devices/devtext.h"
 #include "devices/devtreehost.h"
+#include "devices/devtreeitems.h"
 #include "events/eventrecordpool.h"
 #include "devices/gpshelpers.h"
 #include "core/langtext.h"
@@ -64,6 +65,10 @@ void CDevTreeFeeds::SyncMonitoredVehicles()
 
 void CDevTreeFeeds::OnTreeFilled()
 {
+    if (m_bRecountAfterFill) {
+        m_bRecountAfterFill = false;
+        UpdateCounts();
+    }
     if (!m_bBoxesAfterFill)
         return;
     m_bBoxesAfterFill = false;
@@ -335,6 +340,9 @@ void CDevTreeFeeds::EndQuietTree(const QuietTree& quiet)
 void CDevTreeFeeds::NotifyDeviceChanged(CDevBase* device, int alarmChange, int status)
 {
     CDevListenerRegistry::GetInstance().NotifyDeviceChanged(device, alarmChange, status);
+    // Groups made later by a filling tree show the counts of its rebuild: recounted once it is filled.
+    if (CDevListenerRegistry::GetInstance().AreGroupsWaiting(&m_tree))
+        m_bRecountAfterFill = true;
     if (m_nBatchDepth > 0)
         m_bCountsPending = true;
     else
@@ -368,30 +376,21 @@ void CDevTreeFeeds::UpdateCounts()
         ++all.total;
         all.online += online;
     }
-    std::unordered_map<int, Counts> subtree;
-    size_t depthLimit = listener->m_groupItems.size() + 1;
-    for (const auto& entry : direct) {
-        // Up the chain of group items: every group with an item above the device counts it. The
-        // items' own chain: a group whose parents never lead to the root hangs below the root.
-        int id = entry.first;
-        for (size_t depth = 0; id != 0 && depth < depthLimit; ++depth) {
-            auto above = listener->m_groupParents.find(id);
-            if (above == listener->m_groupParents.end())
-                break;
-            Counts& c = subtree[id];
-            c.online += entry.second.online;
-            c.total += entry.second.total;
-            id = above->second;
-        }
-    }
+    // Every group with an item above the device counts it, along the items' own chain (a group whose
+    // parents never lead to the root hangs below the root), summed from the deepest groups up.
+    std::unordered_map<int, std::pair<int, int>> subtree;
+    for (const auto& entry : direct)
+        if (listener->m_groupParents.count(entry.first))
+            subtree[entry.first] = {entry.second.online, entry.second.total};
+    SumDevTreeGroupCounts(listener->m_groupParents, subtree);
     std::vector<std::pair<HTREEITEM, CString>> changed;
     for (const auto& entry : listener->m_groupItems) {
         CDevGroup* group = store.FindGroup(entry.first);
         if (!group)
             continue;
-        const Counts& c = subtree[entry.first];
+        const std::pair<int, int>& c = subtree[entry.first];
         // From the group's own name: a name holding "(" must not lose its end.
-        CString text = CDevListenerRegistry::CountText(group->GetDisplayName(), c.online, c.total);
+        CString text = CDevListenerRegistry::CountText(group->GetDisplayName(), c.first, c.second);
         if (m_tree.GetItemText(entry.second) != text)
             changed.emplace_back(entry.second, text);
     }

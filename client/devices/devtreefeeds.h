@@ -142,6 +142,8 @@ private:
     // Whether the tree showed check boxes as the outermost batch began.
     bool m_bBatchBoxes = false;
     bool m_bBoxesAfterFill = false;
+    // Counts changed while the tree's groups were still being made.
+    bool m_bRecountAfterFill = false;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;
     // The event panel told of the outermost batch's begin, told of its end.

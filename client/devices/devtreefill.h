@@ -57,6 +57,7 @@ public:
     // The devices of one group item, in their order below it.
     void AddGroup(HTREEITEM item, std::vector<DevTreeEntry> devices);
     bool IsDone() const { return !m_makeGroups && m_nNext >= m_groups.size(); }
+    bool AreGroupsWaiting() const { return static_cast<bool>(m_makeGroups); }
     // Makes devices until `ms` milliseconds have gone by (at least one step's worth); true when none is
     // left. Drawing is held once for the whole slice.
     bool MakeFor(uint32_t ms);

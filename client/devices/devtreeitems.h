@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
+#include <unordered_map>
+#include <utility>
 #include "cstring.h"
 #include "ctreectrl.h"
 
@@ -22,3 +24,8 @@ CString DevTreeCountText(const CString& name, int online, int total);
 int CompareDevTreeNames(const CString& a, const CString& b);
 // True when the tree has a state image list (its items carry check boxes).
 bool DevTreeHasCheckBoxes(const CTreeCtrl* tree);
+// Online and total devices below each group: `sums` holds each group's own (by group id) and gets
+// every group's whole subtree added, `parents` the group each hangs below (0: the root). One pass
+// from the deepest groups up, whatever the depth of the chains.
+void SumDevTreeGroupCounts(const std::unordered_map<int, int>& parents,
+                           std::unordered_map<int, std::pair<int, int>>& sums);

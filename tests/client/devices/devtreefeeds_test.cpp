@@ -390,6 +390,49 @@ TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
     EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
 }
 
+// A vehicle that goes offline while a fleet's groups are still being made: once the tree is filled,
+// every group above it counts it offline, the groups made before the change and those made after it.
+TEST_F(DevTreeFeedsTest, ACountChangedWhileTheGroupsAreMadeShowsOnceTheTreeIsFilled)
+{
+    const int devices = static_cast<int>(CDevTreeBuilder::kLargeTreeDevices) + 400, depth = 50;
+    std::vector<GPSGroupInfo> groups;
+    for (int k = 0; k < depth; ++k)
+        groups.push_back(MakeGroup(10 + k, "G" + std::to_string(k), k == 0 ? 0 : 9 + k));
+    std::vector<DevInfoRecord> fleet;
+    for (int i = 0; i < devices; ++i)
+        fleet.push_back(MakeRecord(1000 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1, 1, 10 + i % depth));
+    MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    Open();
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    ASSERT_TRUE(registry.AreGroupsWaiting(&Tree()));
+    // The deepest group's first vehicle goes offline.
+    GPSAlarmInfo alarm;
+    memset(&alarm, 0, sizeof(alarm));
+    PutText(&alarm, 0, "F49", 32);
+    alarm.wAlarmType = 67;
+    m_panel->OnVehicleStatus(alarm);
+    ASSERT_EQ(0, Online(1049));
+    MSG msg;
+    for (DWORD started = GetTickCount(); registry.IsFilling(&Tree()) && GetTickCount() - started < 60000;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(1);
+    }
+    ASSERT_FALSE(registry.IsFilling(&Tree()));
+    DevTreeFake::Pump();
+    for (int k = 0; k < depth; ++k) {
+        int total = 0;
+        for (int i = 0; i < devices; ++i)
+            total += i % depth >= k ? 1 : 0;
+        HTREEITEM item = registry.FindGroupItem(&Tree(), 10 + k);
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ("G" + std::to_string(k) + "(" + std::to_string(total - 1) + "/" + std::to_string(total) + ")",
+                  Narrow(Tree().GetItemText(item)));
+    }
+    EXPECT_EQ("All(" + std::to_string(devices - 1) + "/" + std::to_string(devices) + ")",
+              Narrow(Tree().GetItemText(Tree().GetRootItem())));
+}
+
 // A status batch of a fleet is applied in slices, one per message: what else is queued for the thread
 // (a probe here) is answered between them, and the records are applied in the order received. An
 // online notice from outside the slices waits for every record queued before it.
