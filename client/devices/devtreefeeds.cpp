@@ -49,44 +49,6 @@ HTREEITEM FindChannelItem(CTreeCtrl& tree, HTREEITEM deviceItem, int channel)
 }
 }
 
-void CDevTreeFeeds::SyncMonitoredVehicles()
-{
-    if (CDevTreeSettings::Get().GetDisplayFlag(5)) {
-        if (CDevListenerRegistry::GetInstance().IsFilling(&m_tree))
-            m_bBoxesAfterFill = true;
-        else
-            TickOnlineBoxes();
-    }
-    DevRecordMap running;
-    CDevStore::GetInstance().CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
-    m_host.SetRunningDevices(running);
-}
-
-void CDevTreeFeeds::OnTreeFilled()
-{
-    if (!m_bBoxesAfterFill)
-        return;
-    m_bBoxesAfterFill = false;
-    TickOnlineBoxes();
-}
-
-void CDevTreeFeeds::TickOnlineBoxes()
-{
-    DevObjectMap online;
-    CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
-    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    // As a status batch ticks its boxes: each box alone pushed its state up the shown tree, which
-    // the control re-measured every time (minutes for a fleet); the parents follow once at the end.
-    QuietTree quiet;
-    BeginTreeBatch(quiet, static_cast<int>(online.size()));
-    for (const auto& entry : online) {
-        HTREEITEM item = registry.FindDeviceItem(&m_tree, entry.first);
-        if (item)
-            SetDeviceCheck(item, kTreeChecked, entry.second);
-    }
-    EndTreeBatch(quiet);
-}
-
 CDevTreeFeeds::CDevTreeFeeds(CDevTreeCtrl& tree, CDevTreeFeedsHost& host) : m_tree(tree), m_host(host) {}
 
 CDevTreeFeeds::~CDevTreeFeeds()
@@ -124,6 +86,7 @@ void CDevTreeFeeds::Close()
     StopReload();
     ClearReload();
     ClearStatusQueue();
+    ClearTicks();
 }
 
 void CALLBACK CDevTreeFeeds::OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user)
@@ -261,7 +224,7 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
     --m_nBatchDepth;
     // While status slices are still queued the parents wait for the last one: each pass reads every
     // child of every touched parent, once per slice otherwise.
-    const bool last = m_nBatchDepth == 0 && m_statusQueue.empty();
+    const bool last = m_nBatchDepth == 0 && !SlicesWaiting();
     if (last)
         UpdatePendingCheckParents();
     // So do the re-sorts: the registry's batch of the first such slice stays open until the last.

@@ -351,8 +351,10 @@ TEST_F(DevTreeFeedsTest, MonitoredVehiclesAreTickedInOneBatchOnTheHiddenTree)
 
 // A fleet's device items are made in slices from the message loop. Asked for box by box while the
 // tree filled, each waiting item made its whole group out of turn inside one message: the online
-// vehicles' boxes wait for the last slice and are then ticked, and told to the event panel, in one batch.
-TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
+// vehicles' boxes wait for the last slice. Their ticks (each one a row of the event panel, most of a
+// second for a fleet) do not join that slice's message: they follow in slices of their own, one message
+// and one batch each, and the parents' boxes are worked out once, after the last.
+TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInSlicesOnceItIsFilled)
 {
     const int devices = static_cast<int>(CDevTreeBuilder::kLargeTreeDevices) + 400;
     std::vector<DevInfoRecord> fleet;
@@ -365,6 +367,9 @@ TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
     MergeRecords(CDevStore::GetInstance(), fleet, groups);
     DevObjectMap online;
     CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
+    const int onlineCount = static_cast<int>(online.size());
+    const int sliceItems = CDlgDevTree::kTickSliceItems;
+    ASSERT_GT(onlineCount, 2 * sliceItems);
     Open();
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     ASSERT_TRUE(registry.IsFilling(&Tree()));
@@ -375,19 +380,37 @@ TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
     EXPECT_EQ(0, m_events.adds) << "no box ticked before the tree is filled";
     MSG msg;
     for (DWORD started = GetTickCount(); registry.IsFilling(&Tree()) && GetTickCount() - started < 60000;) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
-        Sleep(1);
+        else
+            Sleep(1);
     }
     ASSERT_FALSE(registry.IsFilling(&Tree()));
+    EXPECT_EQ(0, m_events.adds) << "ticked inside the fill's last message";
+    int slices = 0, largest = 0;
+    for (DWORD started = GetTickCount(); m_events.adds < onlineCount && GetTickCount() - started < 60000;) {
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        const int added = m_events.adds;
+        DispatchMessageW(&msg);
+        if (m_events.adds > added) {
+            ++slices;
+            largest = std::max(largest, m_events.adds - added);
+        }
+    }
     DevTreeFake::Pump();
-    EXPECT_EQ(static_cast<int>(online.size()), m_events.adds) << "every online vehicle monitored";
+    EXPECT_EQ(onlineCount, m_events.adds) << "every online vehicle monitored";
     EXPECT_EQ(0, m_events.addsOutsideBatch);
-    EXPECT_EQ(1, m_events.batches) << "in one batch";
+    EXPECT_EQ(slices, m_events.batches) << "one batch a slice";
+    EXPECT_GE(slices, (onlineCount + sliceItems - 1) / sliceItems);
+    EXPECT_LE(largest, sliceItems);
     EXPECT_TRUE(Checked(1000));
     EXPECT_FALSE(Checked(1002));
     EXPECT_TRUE(Checked(1000 + devices - 1 - (devices - 1) % 3));
     EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), registry.FindGroupItem(&Tree(), 15)));
 }
 
 // A status batch of a fleet is applied in slices, one per message: what else is queued for the thread
