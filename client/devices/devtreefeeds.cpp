@@ -224,7 +224,10 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
     --m_nBatchDepth;
     // While status slices are still queued the parents wait for the last one: each pass reads every
     // child of every touched parent, once per slice otherwise.
-    const bool last = m_nBatchDepth == 0 && !SlicesWaiting();
+    // The ticks' last slice finishes its own: the boxes above them do not wait for status slices.
+    const bool last = m_nBatchDepth == 0 && (!SlicesWaiting() || m_bTicksDone);
+    if (m_nBatchDepth == 0)
+        m_bTicksDone = false;
     if (last)
         UpdatePendingCheckParents();
     // So do the re-sorts: the registry's batch of the first such slice stays open until the last.

@@ -154,6 +154,8 @@ private:
     std::vector<int> m_tickDevices;
     size_t m_nTickNext = 0;
     bool m_bTickSlicePosted = false;
+    // The slice being applied ticks the last waiting box.
+    bool m_bTicksDone = false;
     bool m_bCountsPending = false;
     // The registry's batch is held open between slices (its re-sorts wait).
     bool m_bSortsHeld = false;

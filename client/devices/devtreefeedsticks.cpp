@@ -100,6 +100,7 @@ void CDevTreeFeeds::ApplyTickSlice(bool all)
     if (m_nTickNext >= m_tickDevices.size()) {
         m_tickDevices.clear();
         m_nTickNext = 0;
+        m_bTicksDone = true;
     }
     EndTreeBatch(quiet);
     if (!SlicesWaiting() || m_bTickSlicePosted || m_nTickNext == 0)

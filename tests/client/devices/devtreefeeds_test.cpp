@@ -413,6 +413,48 @@ TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInSlicesOnceItIsFilled)
     EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), registry.FindGroupItem(&Tree(), 15)));
 }
 
+// The ticks' last slice works out the boxes above them though a fleet's status records still wait for
+// their slices: the root's box showed the ticks only once every queued record was applied too.
+TEST_F(DevTreeFeedsTest, TheTicksParentsFollowTheirLastSliceWhileStatusSlicesWait)
+{
+    const int sliceItems = CDlgDevTree::kTickSliceItems;
+    const int devices = 2 * sliceItems + 100;
+    std::vector<DevInfoRecord> fleet;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 10; g < 20; ++g)
+        groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
+    for (int i = 0; i < devices; ++i)
+        fleet.push_back(MakeRecord(1000 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1,
+                                   i % 3 == 2 ? 0 : 1, 10 + i % 10));
+    MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    DevObjectMap online;
+    CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
+    Open();
+    ASSERT_FALSE(CDevListenerRegistry::GetInstance().IsFilling(&Tree()));
+    // Records that change nothing, then one that brings F2 online.
+    std::vector<GPSVehiStatus> records(5 * CDlgDevTree::kStatusSliceRecords, Status("F0", 0));
+    records.push_back(Status("F2", 0));
+    std::vector<uint8_t> states(records.size(), 1);
+    CDlgDevTree::OnStatusRecords(records.data(), states.data(), static_cast<int>(records.size()), m_panel.get());
+
+    m_panel->SyncMonitoredVehicles();
+    MSG msg;
+    for (DWORD started = GetTickCount();
+         m_events.adds < static_cast<int>(online.size()) && GetTickCount() - started < 60000;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        else
+            Sleep(1);
+    }
+    ASSERT_EQ(static_cast<int>(online.size()), m_events.adds);
+    ASSERT_EQ(0, Online(1002)) << "the status records were applied before the ticks ended";
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 12)));
+    DevTreeFake::Pump();
+    EXPECT_EQ(1, Online(1002));
+    EXPECT_TRUE(Checked(1002));
+}
+
 // A status batch of a fleet is applied in slices, one per message: what else is queued for the thread
 // (a probe here) is answered between them, and the records are applied in the order received. An
 // online notice from outside the slices waits for every record queued before it.
