@@ -205,9 +205,11 @@ void CDevTreeFeeds::BeginTreeBatch(QuietTree& quiet, int count)
         m_bBatchBoxes = ShowsCheckBoxes(m_tree);
         m_tree.HoldItemLooks();
         // The event panel's whole-list work (its counters read every row) once at the end, not per record.
-        m_pBatchEvents = CDevTreeWindows::Get().GetEventPanel();
-        if (m_pBatchEvents)
-            m_pBatchEvents->BeginUpdates();
+        if (!m_pBatchEvents) {
+            m_pBatchEvents = CDevTreeWindows::Get().GetEventPanel();
+            if (m_pBatchEvents)
+                m_pBatchEvents->BeginUpdates();
+        }
     }
     // A large batch works on a hidden tree whose root is collapsed, then expands and shows it once:
     // the tree control measures every item below expanded parents on each item change (tens of
@@ -241,14 +243,22 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
         m_bCountsPending = false;
         UpdateCounts();
     }
-    if (m_nBatchDepth == 0 && m_pBatchEvents) {
-        CEventPanelOps* events = m_pBatchEvents;
-        m_pBatchEvents = nullptr;
-        events->EndUpdates();
-    }
+    // The event panel's batch stays open from one tick slice to the next: its end sorts and redraws
+    // the list, more than a slice of ticks costs.
+    if (m_nBatchDepth == 0 && m_nTickNext >= m_tickDevices.size())
+        EndPanelBatch();
     if (m_nBatchDepth == 0)
         m_tree.ReleaseItemLooks();
     EndQuietTree(quiet);
+}
+
+void CDevTreeFeeds::EndPanelBatch()
+{
+    if (!m_pBatchEvents)
+        return;
+    CEventPanelOps* events = m_pBatchEvents;
+    m_pBatchEvents = nullptr;
+    events->EndUpdates();
 }
 
 void CDevTreeFeeds::ReleaseHeldSorts()

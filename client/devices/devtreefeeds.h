@@ -123,6 +123,8 @@ private:
     void BeginTreeBatch(QuietTree& quiet, int count);
     void EndTreeBatch(const QuietTree& quiet);
     void ReleaseHeldSorts();
+    // The event panel told of the end of the batch held open for it.
+    void EndPanelBatch();
     // The device item's box set to the check index, pushed and passed up, with the check message (in a
     // batch, the event panel told directly when the item's device is given).
     void SetDeviceCheck(HTREEITEM item, int index, CDevBase* device = nullptr);
@@ -164,6 +166,7 @@ private:
     bool m_bBoxesAfterFill = false;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;
-    // The event panel told of the outermost batch's begin, told of its end.
+    // The event panel told of the outermost batch's begin (or of the first tick slice's), told of its
+    // end (or of the last tick slice's).
     CEventPanelOps* m_pBatchEvents = nullptr;
 };

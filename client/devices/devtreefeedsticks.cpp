@@ -43,6 +43,8 @@ void CDevTreeFeeds::ClearTicks()
     m_nTickNext = 0;
     if (m_statusQueue.empty())
         ReleaseHeldSorts();
+    if (m_nBatchDepth == 0)
+        EndPanelBatch();
 }
 
 void CDevTreeFeeds::TickOnlineBoxes(bool now)

@@ -353,7 +353,7 @@ TEST_F(DevTreeFeedsTest, MonitoredVehiclesAreTickedInOneBatchOnTheHiddenTree)
 // tree filled, each waiting item made its whole group out of turn inside one message: the online
 // vehicles' boxes wait for the last slice. Their ticks (each one a row of the event panel, most of a
 // second for a fleet) do not join that slice's message: they follow in slices of their own, one message
-// and one batch each, and the parents' boxes are worked out once, after the last.
+// each, in one batch of the event panel, and the parents' boxes are worked out once, after the last.
 TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInSlicesOnceItIsFilled)
 {
     const int devices = static_cast<int>(CDevTreeBuilder::kLargeTreeDevices) + 400;
@@ -403,7 +403,8 @@ TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInSlicesOnceItIsFilled)
     DevTreeFake::Pump();
     EXPECT_EQ(onlineCount, m_events.adds) << "every online vehicle monitored";
     EXPECT_EQ(0, m_events.addsOutsideBatch);
-    EXPECT_EQ(slices, m_events.batches) << "one batch a slice";
+    EXPECT_EQ(1, m_events.batches) << "the event panel told of one batch";
+    EXPECT_EQ(0, m_events.m_nDepth) << "the batch ends with the last slice";
     EXPECT_GE(slices, (onlineCount + sliceItems - 1) / sliceItems);
     EXPECT_LE(largest, sliceItems);
     EXPECT_TRUE(Checked(1000));
