@@ -218,6 +218,10 @@ void CDlgEventList::OnTimer(UINT_PTR id)
         m_monitorView.OnResortTimer();
         return;
     }
+    if (id == CMonitorListView::kMapWorkTimer) {
+        m_monitorView.OnMapWorkTimer();
+        return;
+    }
     CImageBackDlg::OnTimer(id);
 }
 

@@ -157,6 +157,10 @@ void CMonitoredVehicles::EndUpdates()
         RecomputeCounters();
     }
     ShowPendingOnMap();
+    if (m_mapMake.size() <= kMapBatchAtOnce)
+        MakeWaitingMapVehicles(true);
+    else if (!m_bMapWorkWaiting && !(m_bMapWorkWaiting = m_view.StartMapWork()))
+        MakeWaitingMapVehicles(true);
     m_view.ReleaseRedraw();
     if (m_bShowPending) {
         m_bShowPending = false;
@@ -197,8 +201,12 @@ void CMonitoredVehicles::CreateRow(CDevBase* device, int position)
         m_monitorOrder.insert(m_monitorOrder.begin() + row, id);
     else
         m_monitorOrder.clear();
-    if (CMapVehicleOps* map = CMapVehicleOps::GetMain())
+    if (m_nUpdateDepth > 0) {
+        if (CMapVehicleOps::GetMain() && m_mapMake.insert(device->GetId()).second)
+            m_mapMakeOrder.push_back(device->GetId());
+    } else if (CMapVehicleOps* map = CMapVehicleOps::GetMain()) {
         map->CreateMapVehicle(record->pMapVehicle, device, 0);
+    }
     if (CDevTreeHost::Get().GetDisplayFlag(5)) {
         if (m_nUpdateDepth > 0)
             m_bShowPending = true;
@@ -230,6 +238,7 @@ void CMonitoredVehicles::RemoveRow(int row)
         auto known = m_monitorOfDevice.find(record->nDevId);
         if (known != m_monitorOfDevice.end() && known->second == id)
             m_monitorOfDevice.erase(known);
+        m_mapMake.erase(record->nDevId);
         ForgetRowState(record);
         DeleteRecord(record);
         m_monitors.erase(found);
@@ -255,6 +264,9 @@ void CMonitoredVehicles::RemoveAllRows()
     m_monitors.clear();
     m_monitorOfDevice.clear();
     m_monitorOrder.clear();
+    m_mapMake.clear();
+    m_mapMakeOrder.clear();
+    m_nMapMakeNext = 0;
     for (int& rows : m_stateRows)
         rows = 0;
 }
@@ -489,6 +501,9 @@ void CMonitoredVehicles::ShowVehicleOnMap(int deviceId)
 {
     int row = FindMonitorRow(deviceId);
     MonitorRow* record = row >= 0 ? GetMonitorRow(row) : nullptr;
+    // A vehicle whose map vehicle still waits for its slice is centred now.
+    if (record && m_mapMake.erase(deviceId))
+        MakeMapVehicle(record, CDevStore::GetInstance().FindById(deviceId));
     CMapVehicleOps* map = CMapVehicleOps::GetMain();
     if (!map || !record || !record->pMapVehicle || !record->nHasStatus || !IsGpsFixValid(record->status.gps))
         return;
@@ -502,6 +517,8 @@ void CMonitoredVehicles::TrackRow(int row, bool track, bool place)
     if (!record || !map)
         return;
     CDevBase* device = CDevStore::GetInstance().FindById(record->nDevId);
+    // The operator's choice stands: a waiting map vehicle is made now or not at all.
+    m_mapMake.erase(record->nDevId);
     if (track) {
         if (!record->pMapVehicle && device)
             map->CreateMapVehicle(record->pMapVehicle, device, 0);
@@ -513,4 +530,49 @@ void CMonitoredVehicles::TrackRow(int row, bool track, bool place)
         map->DeleteMapVehicle(record->pMapVehicle);
         record->pMapVehicle = nullptr;
     }
+}
+
+void CMonitoredVehicles::MakeMapVehicle(MonitorRow* record, CDevBase* device)
+{
+    CMapVehicleOps* map = CMapVehicleOps::GetMain();
+    if (!map || !record || !device || record->pMapVehicle)
+        return;
+    map->CreateMapVehicle(record->pMapVehicle, device, 0);
+    if (record->nHasStatus)
+        ShowRowOnMap(record, device);
+}
+
+void CMonitoredVehicles::MakeWaitingMapVehicles(bool all)
+{
+    CDevStore& store = CDevStore::GetInstance();
+    const ULONGLONG started = ::GetTickCount64();
+    size_t made = 0;
+    while (m_nMapMakeNext < m_mapMakeOrder.size()) {
+        if (!all && made > 0 && (made >= kMapSliceVehicles || ::GetTickCount64() - started >= kMapSliceMs))
+            break;
+        const int deviceId = m_mapMakeOrder[m_nMapMakeNext++];
+        // Gone from the waiting set: the row went, or the operator tracked or untracked it since.
+        if (!m_mapMake.erase(deviceId))
+            continue;
+        auto item = m_monitorOfDevice.find(deviceId);
+        auto row = item == m_monitorOfDevice.end() ? m_monitors.end() : m_monitors.find(item->second);
+        if (row == m_monitors.end())
+            continue;
+        MakeMapVehicle(row->second, store.FindById(deviceId));
+        ++made;
+    }
+    if (m_nMapMakeNext >= m_mapMakeOrder.size()) {
+        m_mapMakeOrder.clear();
+        m_nMapMakeNext = 0;
+        m_mapMake.clear();
+        return;
+    }
+    if (!m_bMapWorkWaiting && !(m_bMapWorkWaiting = m_view.StartMapWork()))
+        MakeWaitingMapVehicles(true);
+}
+
+void CMonitoredVehicles::OnMapWorkDue()
+{
+    m_bMapWorkWaiting = false;
+    MakeWaitingMapVehicles(false);
 }

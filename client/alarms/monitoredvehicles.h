@@ -44,6 +44,9 @@ public:
     // Asks a position's address; the answer comes back through CMonitoredVehicles::OnAddressAnswer.
     // False when it could not be asked.
     virtual bool RequestAddress(int deviceId, int32_t longitude, int32_t latitude) = 0;
+    // A wait for the thread's other messages, after which the owner calls
+    // CMonitoredVehicles::OnMapWorkDue; false when none started (the work is then done at once).
+    virtual bool StartMapWork() { return false; }
 };
 
 // The monitored vehicles: which vehicles are in the list, each row's own data (its map marker and last
@@ -104,6 +107,14 @@ public:
     // Sorts now, or when the last sort is too recent or a batch runs, later.
     void Resort();
     void OnResortDue();
+    // A batch's map vehicles are made after it, a slice per wait of the view: at most this many, and
+    // about kMapSliceMs. A batch of up to kMapBatchAtOnce makes them at its end.
+    static constexpr size_t kMapSliceVehicles = 400;
+    static constexpr unsigned kMapSliceMs = 30;
+    static constexpr size_t kMapBatchAtOnce = 64;
+    void OnMapWorkDue();
+    // The map vehicles still to be made.
+    size_t GetMapVehiclesWaiting() const { return m_mapMake.size(); }
 
     // The map: a row's marker placed, made or dropped with its tracking.
     void ShowVehicleOnMap(int deviceId);
@@ -120,6 +131,9 @@ private:
     void RecomputeCounters();
     void ShowRowOnMap(MonitorRow* record, CDevBase* device);
     void ShowPendingOnMap();
+    // The waiting map vehicles made, all of them or one slice; the next slice asked for.
+    void MakeWaitingMapVehicles(bool all);
+    void MakeMapVehicle(MonitorRow* record, CDevBase* device);
     void DeleteRecord(MonitorRow* record);
 
     CMonitoredVehiclesView& m_view;
@@ -143,4 +157,11 @@ private:
     // map is told each one's last position once, at the end.
     std::vector<int> m_mapPendingOrder;
     std::unordered_set<int> m_mapPending;
+    // Rows a batch added, by device id in the order added, whose map vehicle is still to be made: the
+    // map component takes a dozen calls for a vehicle and its menus, a second or more for a fleet's
+    // monitored vehicles ticked at login.
+    std::vector<int> m_mapMakeOrder;
+    size_t m_nMapMakeNext = 0;
+    std::unordered_set<int> m_mapMake;
+    bool m_bMapWorkWaiting = false;
 };

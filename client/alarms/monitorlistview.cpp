@@ -130,6 +130,21 @@ void CMonitorListView::OnResortTimer()
     m_vehicles.OnResortDue();
 }
 
+bool CMonitorListView::StartMapWork()
+{
+    if (!m_hPanel)
+        return false;
+    // A timer's message comes after input, paints and what other threads send.
+    return ::SetTimer(m_hPanel, kMapWorkTimer, 0, nullptr) != 0;
+}
+
+void CMonitorListView::OnMapWorkTimer()
+{
+    if (m_hPanel)
+        ::KillTimer(m_hPanel, kMapWorkTimer);
+    m_vehicles.OnMapWorkDue();
+}
+
 void CMonitorListView::OnRunStatusRecords(GPSVehiStatus* first)
 {
     CStatusRecordPool& pool = CStatusRecordPool::GetInstance();

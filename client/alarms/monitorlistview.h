@@ -23,6 +23,8 @@ public:
     // WPARAM an address answer made on the map's thread.
     static constexpr UINT kAddressMessage = WM_USER + 12290;
     static constexpr UINT_PTR kResortTimer = 42;
+    // The next slice of a batch's map vehicles, after the thread's other messages.
+    static constexpr UINT_PTR kMapWorkTimer = 43;
     enum { kCounterCount = CMonitoredVehicles::kCounterCount };
 
     CMonitorListView(CStatusListCtrl& list, CEventPanelHost& host);
@@ -38,6 +40,7 @@ public:
     void OnRunStatusRecords(GPSVehiStatus* first);
     void OnAddressMessage(WPARAM block);
     void OnResortTimer();
+    void OnMapWorkTimer();
 
     // A counter's painted field, in the panel's client coordinates.
     RECT CounterRect(int index) const;
@@ -83,6 +86,7 @@ public:
     void ShowList() override;
     void OnCounterChanged(int index) override;
     bool StartResortWait(unsigned ms) override;
+    bool StartMapWork() override;
     bool RequestAddress(int deviceId, int32_t longitude, int32_t latitude) override;
 
 private:

@@ -50,48 +50,6 @@ HTREEITEM FindChannelItem(CTreeCtrl& tree, HTREEITEM deviceItem, int channel)
 }
 }
 
-void CDevTreeFeeds::SyncMonitoredVehicles()
-{
-    if (CDevTreeSettings::Get().GetDisplayFlag(5)) {
-        if (CDevListenerRegistry::GetInstance().IsFilling(&m_tree))
-            m_bBoxesAfterFill = true;
-        else
-            TickOnlineBoxes();
-    }
-    DevRecordMap running;
-    CDevStore::GetInstance().CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
-    m_host.SetRunningDevices(running);
-}
-
-void CDevTreeFeeds::OnTreeFilled()
-{
-    if (m_bRecountAfterFill) {
-        m_bRecountAfterFill = false;
-        UpdateCounts();
-    }
-    if (!m_bBoxesAfterFill)
-        return;
-    m_bBoxesAfterFill = false;
-    TickOnlineBoxes();
-}
-
-void CDevTreeFeeds::TickOnlineBoxes()
-{
-    DevObjectMap online;
-    CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
-    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    // As a status batch ticks its boxes: each box alone pushed its state up the shown tree, which
-    // the control re-measured every time (minutes for a fleet); the parents follow once at the end.
-    QuietTree quiet;
-    BeginTreeBatch(quiet, static_cast<int>(online.size()));
-    for (const auto& entry : online) {
-        HTREEITEM item = registry.FindDeviceItem(&m_tree, entry.first);
-        if (item)
-            SetDeviceCheck(item, kTreeChecked, entry.second);
-    }
-    EndTreeBatch(quiet);
-}
-
 CDevTreeFeeds::CDevTreeFeeds(CDevTreeCtrl& tree, CDevTreeFeedsHost& host) : m_tree(tree), m_host(host) {}
 
 CDevTreeFeeds::~CDevTreeFeeds()
@@ -129,6 +87,7 @@ void CDevTreeFeeds::Close()
     StopReload();
     ClearReload();
     ClearStatusQueue();
+    ClearTicks();
 }
 
 void CALLBACK CDevTreeFeeds::OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user)
@@ -247,9 +206,11 @@ void CDevTreeFeeds::BeginTreeBatch(QuietTree& quiet, int count)
         m_bBatchBoxes = ShowsCheckBoxes(m_tree);
         m_tree.HoldItemLooks();
         // The event panel's whole-list work (its counters read every row) once at the end, not per record.
-        m_pBatchEvents = CDevTreeWindows::Get().GetEventPanel();
-        if (m_pBatchEvents)
-            m_pBatchEvents->BeginUpdates();
+        if (!m_pBatchEvents) {
+            m_pBatchEvents = CDevTreeWindows::Get().GetEventPanel();
+            if (m_pBatchEvents)
+                m_pBatchEvents->BeginUpdates();
+        }
     }
     // A large batch works on a hidden tree whose root is collapsed, then expands and shows it once:
     // the tree control measures every item below expanded parents on each item change (tens of
@@ -266,7 +227,10 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
     --m_nBatchDepth;
     // While status slices are still queued the parents wait for the last one: each pass reads every
     // child of every touched parent, once per slice otherwise.
-    const bool last = m_nBatchDepth == 0 && m_statusQueue.empty();
+    // The ticks' last slice finishes its own: the boxes above them do not wait for status slices.
+    const bool last = m_nBatchDepth == 0 && (!SlicesWaiting() || m_bTicksDone);
+    if (m_nBatchDepth == 0)
+        m_bTicksDone = false;
     if (last)
         UpdatePendingCheckParents();
     // So do the re-sorts: the registry's batch of the first such slice stays open until the last.
@@ -280,14 +244,22 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
         m_bCountsPending = false;
         UpdateCounts();
     }
-    if (m_nBatchDepth == 0 && m_pBatchEvents) {
-        CEventPanelOps* events = m_pBatchEvents;
-        m_pBatchEvents = nullptr;
-        events->EndUpdates();
-    }
+    // The event panel's batch stays open from one tick slice to the next: its end sorts and redraws
+    // the list, more than a slice of ticks costs.
+    if (m_nBatchDepth == 0 && m_nTickNext >= m_tickDevices.size())
+        EndPanelBatch();
     if (m_nBatchDepth == 0)
         m_tree.ReleaseItemLooks();
     EndQuietTree(quiet);
+}
+
+void CDevTreeFeeds::EndPanelBatch()
+{
+    if (!m_pBatchEvents)
+        return;
+    CEventPanelOps* events = m_pBatchEvents;
+    m_pBatchEvents = nullptr;
+    events->EndUpdates();
 }
 
 void CDevTreeFeeds::ReleaseHeldSorts()

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <unordered_set>
+#include <vector>
 #include "cstring.h"
 #include "lock.h"
 #include "devices/devstore.h"
@@ -45,13 +46,18 @@ public:
     void SetStatusDevices(const char* numbers, int count);
     // Everything stopped and dropped, as the window goes.
     void Close();
-    // Before a rebuild deletes every item: parents still waiting for their boxes are gone with them.
-    void ForgetPendingChecks() { m_pendingCheckParents.clear(); }
+    // Before a rebuild deletes every item: parents still waiting for their boxes are gone with them,
+    // and so are the items of ticks still waiting for their slice.
+    void ForgetPendingChecks();
 
     // Status records are applied in slices of at most this many (and about kStatusSliceMs), one
     // slice per message, so that a fleet's status keeps the window answering.
     static const int kStatusSliceRecords = 2000;
     static const uint32_t kStatusSliceMs = 40;
+    // The online vehicles' boxes are ticked in slices of at most this many (and about kTickSliceMs),
+    // one slice per message: a fleet's ticks, each a row of the event panel, took most of a second.
+    static const int kTickSliceItems = 1000;
+    static const uint32_t kTickSliceMs = 30;
     // The library's callbacks (library threads), `user` the feeds: copy and post.
     static void CALLBACK OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user);
     static void CALLBACK OnDeviceListChanged(int code, void* user);
@@ -75,16 +81,24 @@ public:
     // running-state devices set. While the tree's device items are still made in slices the boxes wait
     // for OnTreeFilled: asking for each waiting item would make its group out of turn, box by box.
     void SyncMonitoredVehicles();
-    // The tree's slices made their last item: boxes that waited for it are ticked in one batch.
+    // The tree's slices made their last item: boxes that waited for it are ticked, in slices from
+    // the next message on.
     void OnTreeFilled();
+    // The next slice of the waiting ticks (the posted message's handler).
+    void OnTickSlice();
     // The device's changed record reaches its items, windows and poll groups before `current` takes it.
     void UpdateDeviceItem(CDevBase* current, CDevBase* updated);
     // Starts the device-list reload (the device-change notice).
     void StartReload();
 
 private:
-    // Every online vehicle's box ticked, in one batch.
-    void TickOnlineBoxes();
+    // Every online vehicle's box ticked: the first slice now (`now`) or from a posted message.
+    void TickOnlineBoxes(bool now);
+    // One slice of the waiting ticks (all of them with `all`); the next slice is posted.
+    void ApplyTickSlice(bool all);
+    void ClearTicks();
+    // Status records or ticks wait for a slice: whole-tree work waits for the last one.
+    bool SlicesWaiting() const { return !m_statusQueue.empty() || m_nTickNext < m_tickDevices.size(); }
     // One slice of the queued records (all of them with `all`); the next slice is posted.
     void ApplyStatusSlice(bool all);
     void ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow);
@@ -109,6 +123,8 @@ private:
     void BeginTreeBatch(QuietTree& quiet, int count);
     void EndTreeBatch(const QuietTree& quiet);
     void ReleaseHeldSorts();
+    // The event panel told of the end of the batch held open for it.
+    void EndPanelBatch();
     // The device item's box set to the check index, pushed and passed up, with the check message (in a
     // batch, the event panel told directly when the item's device is given).
     void SetDeviceCheck(HTREEITEM item, int index, CDevBase* device = nullptr);
@@ -136,6 +152,12 @@ private:
     std::deque<DevStatusBatch*> m_statusQueue;
     int m_nStatusNext = 0;
     bool m_bStatusSlicePosted = false;
+    // The online vehicles still to be ticked, by id, and the next of them.
+    std::vector<int> m_tickDevices;
+    size_t m_nTickNext = 0;
+    bool m_bTickSlicePosted = false;
+    // The slice being applied ticks the last waiting box.
+    bool m_bTicksDone = false;
     bool m_bCountsPending = false;
     // The registry's batch is held open between slices (its re-sorts wait).
     bool m_bSortsHeld = false;
@@ -146,6 +168,7 @@ private:
     bool m_bRecountAfterFill = false;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;
-    // The event panel told of the outermost batch's begin, told of its end.
+    // The event panel told of the outermost batch's begin (or of the first tick slice's), told of its
+    // end (or of the last tick slice's).
     CEventPanelOps* m_pBatchEvents = nullptr;
 };

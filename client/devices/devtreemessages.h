@@ -15,6 +15,7 @@ enum : UINT {
     WM_DEVTREE_STATUS_BATCH = WM_USER + 4354,    // 5378: wParam a DevStatusBatch, or 0: the next slice
     WM_DEVTREE_LIST_CHANGED = WM_USER + 4355,    // 5379: the server's device list changed
     WM_DEVTREE_RELOAD_END = WM_USER + 4356,      // 5380: wParam 3 ended / 2 failed, lParam the reload
+    WM_DEVTREE_TICK_SLICE = WM_USER + 4357,      // 5381: the next slice of the online vehicles' ticks
     WM_DEVTREE_MERGE_STORE = WM_USER + 8192,     // 9216: wParam a temporary CDevStore, sent
     WM_EVENTLIST_SYSTEM_EVENT = 1280,            // to the event panel: wParam an EventRecord
 };

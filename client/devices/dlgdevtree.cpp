@@ -443,6 +443,10 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         m_feeds.OnStatusBatch(reinterpret_cast<DevStatusBatch*>(wParam));
         *pResult = 0;
         return TRUE;
+    case WM_DEVTREE_TICK_SLICE:
+        m_feeds.OnTickSlice();
+        *pResult = 0;
+        return TRUE;
     case WM_DEVTREE_LIST_CHANGED:
         m_feeds.OnListChanged();
         *pResult = 0;

@@ -46,6 +46,7 @@ public:
     // slice per message, so that a fleet's status keeps the window answering.
     static const int kStatusSliceRecords = CDevTreeFeeds::kStatusSliceRecords;
     static const uint32_t kStatusSliceMs = CDevTreeFeeds::kStatusSliceMs;
+    static const int kTickSliceItems = CDevTreeFeeds::kTickSliceItems;
     // The device's changed record reaches its items, windows and poll groups before `current` takes it.
     void UpdateDeviceItem(CDevBase* current, CDevBase* updated) { m_feeds.UpdateDeviceItem(current, updated); }
 

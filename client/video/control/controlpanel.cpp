@@ -52,13 +52,6 @@ BOOL CControlPanel::OnInitDialog()
         m_pBackground->LoadFile(GetSkinPath() + L"pan_cam_bg.png");
     m_pStatus = new CDlgDevList(this);
     m_pStatus->Create(CDlgDevList::IDD, this);
-    m_pPtz = new CPtzDlg(this);
-    m_pPtz->Create(CPtzDlg::IDD, this);
-    m_pColor = new CVideoColorDlg(this);
-    if (m_pColor->Create(CVideoColorDlg::IDD, this))
-        m_pColor->SetBackgroundImage(m_pBackground.get());
-    m_pVoice = new CTalkPanel(this);
-    m_pVoice->Create(CTalkPanel::IDD, this);
     for (int i = 0; i < kTabCount; ++i)
         ShowIf(GetPage(i), i == kStatusTab);
     SetUpButtons();
@@ -83,6 +76,60 @@ void CControlPanel::SetUpButtons()
         m_btnSystem.ShowWindow(SW_HIDE);
     }
     m_btnTabs[kStatusTab].SetToggled(TRUE);
+}
+
+CPtzDlg* CControlPanel::GetPtzPage() const
+{
+    const_cast<CControlPanel*>(this)->MakePage(kPtzTab);
+    return m_pPtz;
+}
+
+CVideoColorDlg* CControlPanel::GetColorPage() const
+{
+    const_cast<CControlPanel*>(this)->MakePage(kColorTab);
+    return m_pColor;
+}
+
+CTalkPanel* CControlPanel::GetVoicePage() const
+{
+    const_cast<CControlPanel*>(this)->MakePage(kVoiceTab);
+    return m_pVoice;
+}
+
+void CControlPanel::MakePage(int index)
+{
+    if (!GetSafeHwnd() || GetPage(index))
+        return;
+    CWnd* page = nullptr;
+    switch (index) {
+    case kPtzTab:
+        m_pPtz = new CPtzDlg(this);
+        if (m_pPtz->Create(CPtzDlg::IDD, this) && m_bPtzSwitchSet)
+            m_pPtz->SetPtzSwitchState(m_nPtzLight, m_nPtzWiper);
+        page = m_pPtz;
+        break;
+    case kColorTab:
+        m_pColor = new CVideoColorDlg(this);
+        if (m_pColor->Create(CVideoColorDlg::IDD, this))
+            m_pColor->SetBackgroundImage(m_pBackground.get());
+        page = m_pColor;
+        break;
+    case kVoiceTab:
+        m_pVoice = new CTalkPanel(this);
+        if (m_pVoice->Create(CTalkPanel::IDD, this) && m_bSettingsApplied)
+            m_pVoice->ApplySettings();
+        page = m_pVoice;
+        break;
+    default:
+        return;
+    }
+    if (!page->GetSafeHwnd() || !m_pStatus || !m_pStatus->GetSafeHwnd())
+        return;
+    RECT place = {};
+    m_pStatus->GetWindowRect(&place);
+    ScreenToClient(&place);
+    page->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 CWnd* CControlPanel::GetPage(int index) const
@@ -133,6 +180,7 @@ int CControlPanel::UpdateTabButtons()
     for (int i = 0; i < kTabCount; ++i)
         offered[i] = host.GetLayoutTest(kTabOfferTests[i]);
     const TabPlan plan = PlanTabs(offered, AreaShown(), m_nCurrentTab);
+    MakePage(plan.page);
     for (int i = 0; i < kTabCount; ++i) {
         ShowIf(&m_btnTabs[i], plan.buttons[i]);
         ShowIf(GetPage(i), i == plan.page);
@@ -142,7 +190,7 @@ int CControlPanel::UpdateTabButtons()
 
 void CControlPanel::Layout()
 {
-    if (!m_pVoice || !m_pVoice->GetSafeHwnd())
+    if (!m_pStatus || !m_pStatus->GetSafeHwnd())
         return;
     const int offered = UpdateTabButtons();
     if (offered == 0)
@@ -190,6 +238,7 @@ void CControlPanel::SelectTab(int index)
     if (index == m_nCurrentTab)
         return;
     m_nCurrentTab = index;
+    MakePage(index);
     for (int i = 0; i < kTabCount; ++i) {
         if (m_btnTabs[i].GetSafeHwnd()) {
             m_btnTabs[i].SetToggled(i == index ? TRUE : FALSE);
@@ -251,6 +300,7 @@ void CControlPanel::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->GetSafeHdc()); 
 
 void CControlPanel::ApplySettings()
 {
+    m_bSettingsApplied = true;
     Layout();
     if (m_pVoice && m_pVoice->GetSafeHwnd())
         m_pVoice->ApplySettings();
@@ -264,6 +314,9 @@ void CControlPanel::SetStatusDevice(int deviceId)
 
 void CControlPanel::SetPtzSwitchState(int light, int wiper, int)
 {
+    m_bPtzSwitchSet = true;
+    m_nPtzLight = light;
+    m_nPtzWiper = wiper;
     if (m_pPtz && m_pPtz->GetSafeHwnd())
         m_pPtz->SetPtzSwitchState(light, wiper);
 }
@@ -271,6 +324,7 @@ void CControlPanel::SetPtzSwitchState(int light, int wiper, int)
 void CControlPanel::OpenVoiceTab(int deviceId, int mode, int channel)
 {
     SelectTab(kVoiceTab);
+    MakePage(kVoiceTab);
     if (m_pVoice && m_pVoice->GetSafeHwnd())
         m_pVoice->OpenVoice(deviceId, mode, channel);
 }
@@ -278,6 +332,7 @@ void CControlPanel::OpenVoiceTab(int deviceId, int mode, int channel)
 void CControlPanel::StopVoice(int)
 {
     SelectTab(kVoiceTab);
+    MakePage(kVoiceTab);
     // The page's button would start a session (and ask for a target) when none runs.
     if (m_pVoice && m_pVoice->GetSafeHwnd() && m_pVoice->IsRunning())
         m_pVoice->OnStartStop();

@@ -40,9 +40,11 @@ public:
     int GetCurrentTab() const { return m_nCurrentTab; }
 
     CDlgDevList* GetStatusPage() const { return m_pStatus; }
-    CPtzDlg* GetPtzPage() const { return m_pPtz; }
-    CVideoColorDlg* GetColorPage() const { return m_pColor; }
-    CTalkPanel* GetVoicePage() const { return m_pVoice; }
+    // The other pages are made when first shown or asked for (what the panel shows is the same).
+    CPtzDlg* GetPtzPage() const;
+    CVideoColorDlg* GetColorPage() const;
+    CTalkPanel* GetVoicePage() const;
+    // The page of a tab, null while it is not made.
     CWnd* GetPage(int index) const;
     CSkinButton& GetTabButton(int index) { return m_btnTabs[index]; }
 
@@ -78,6 +80,9 @@ protected:
 private:
     void SetUpButtons();
     bool AreaShown() const;
+    // Only the status page shows at login: the others are made on first need, where the status
+    // page is, with what was set for them before.
+    void MakePage(int index);
 
     CSkinButton m_btnTabs[kTabCount];
     CSkinButton m_btnSystem;
@@ -87,4 +92,8 @@ private:
     CTalkPanel* m_pVoice;
     int m_nCurrentTab;
     std::unique_ptr<CUiImage> m_pBackground;
+    bool m_bSettingsApplied = false;
+    bool m_bPtzSwitchSet = false;
+    int m_nPtzLight = 0;
+    int m_nPtzWiper = 0;
 };

@@ -9,6 +9,7 @@
 #include "alarmtestsupport.h"
 #include "devices/devstore.h"
 #include "devtesthelpers.h"
+#include "map/mapvehicleops.h"
 #include "statuslistctrl.h"
 
 using namespace DevTest;
@@ -68,12 +69,57 @@ public:
     void OnCounterChanged(int index) override { counterChanges.push_back(index); }
     bool StartResortWait(unsigned) override { return false; }
     bool RequestAddress(int, int32_t, int32_t) override { return false; }
+    // With `mapWork` each asked wait is counted and left for the test to end.
+    bool StartMapWork() override
+    {
+        mapWaits += mapWork ? 1 : 0;
+        return mapWork;
+    }
+    bool mapWork = false;
+    int mapWaits = 0;
 
     std::string NameAt(int row) { return row < 0 ? "-" : Narrow(rows[row].texts[0]); }
 
 private:
     std::vector<int> m_order;
 };
+
+// The map's vehicles by device id, and the ids told a position.
+class CountingMap : public CMapVehicleOps {
+public:
+    void CreateMapVehicle(MapVehicleRecord*& record, CDevBase* device, int menuFlag) override
+    {
+        record = new MapVehicleRecord{device->GetId(), nullptr, menuFlag};
+        record->pKey = record;
+        ++made;
+        ++live;
+    }
+    void PlaceVehicle(MapVehicleRecord*) override {}
+    void UpdateVehicle(MapVehicleRecord* record, const CString&, const CString&, const CString&, const CString&, int,
+                       const CString&, int) override
+    {
+        updated.push_back(record->nDeviceId);
+    }
+    void SelectVehicle(void*) override {}
+    void DeleteMapVehicle(MapVehicleRecord* record) override
+    {
+        delete record;
+        --live;
+    }
+    int InsertMarkerVehicle(MapVehicleRecord*& record, const CString&, int, BOOL) override
+    {
+        record = nullptr;
+        return 0;
+    }
+    int UpdateAlarmMarker(void*, const CString&, const CString&, const CString&, const CString&) override { return 0; }
+
+    int made = 0;
+    int live = 0;
+    std::vector<int> updated;
+    static CountingMap* current;
+    static CMapVehicleOps* Source() { return current; }
+};
+CountingMap* CountingMap::current = nullptr;
 
 GPSVehiStatus Status(const char* number, uint32_t word1, int32_t parked)
 {
@@ -201,5 +247,57 @@ TEST_F(MonitoredVehicles, RowsAreFoundWhereverTheListMovesThem)
     ASSERT_EQ(1, m_view.GetRowCount());
     EXPECT_EQ(0, m_vehicles.FindMonitorRow(3));
     EXPECT_EQ(-1, m_vehicles.FindMonitorRow(2));
+}
+
+// A fleet's vehicles put on the list in one batch (its online vehicles ticked at login): the map
+// component takes a dozen calls for a vehicle and its menus, seconds for thousands inside the batch's
+// one message. The batch makes no map vehicle; they follow in slices, one per wait of the view, with
+// the thread's other messages between. A row that went, or that the operator untracked, before its
+// slice gets none; one centred gets its own at once; one with a status is shown where it is.
+TEST_F(MonitoredVehicles, ABatchsMapVehiclesAreMadeInSlicesAfterIt)
+{
+    const int fleet = 3000;
+    std::vector<DevInfoRecord> records;
+    for (int i = 0; i < fleet; ++i)
+        records.push_back(MakeRecord(100 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1));
+    MergeRecords(CDevStore::GetInstance(), records);
+    CountingMap map;
+    CountingMap::current = &map;
+    CMapVehicleOps::InstallMainSource(&CountingMap::Source);
+    m_view.mapWork = true;
+
+    m_vehicles.BeginUpdates();
+    for (int i = 0; i < fleet; ++i)
+        m_vehicles.AddMonitoredVehicle(Device(100 + i), 1);
+    m_vehicles.UpdateVehicleStatus(Status("F7", kCalm, 0));
+    m_vehicles.EndUpdates();
+    EXPECT_EQ(fleet, m_view.GetRowCount());
+    EXPECT_EQ(0, map.made) << "map vehicles made inside the batch's message";
+    EXPECT_EQ(1, m_view.mapWaits);
+
+    m_vehicles.RemoveMonitoredVehicle(Device(100));
+    m_vehicles.TrackRow(m_vehicles.FindMonitorRow(101), false, false);
+    m_vehicles.ShowVehicleOnMap(fleet + 99);
+    EXPECT_EQ(1, map.made) << "the centred vehicle";
+    int slices = 0;
+    while (m_view.mapWaits > 0 && slices <= fleet) {
+        m_view.mapWaits = 0;
+        const int before = map.made;
+        m_vehicles.OnMapWorkDue();
+        ++slices;
+        EXPECT_LE(map.made - before, static_cast<int>(CMonitoredVehicles::kMapSliceVehicles));
+    }
+    EXPECT_EQ(fleet - 2, map.made) << "each listed vehicle once, but the gone and the untracked";
+    EXPECT_GE(slices, fleet / static_cast<int>(CMonitoredVehicles::kMapSliceVehicles));
+    EXPECT_EQ(0u, m_vehicles.GetMapVehiclesWaiting());
+    EXPECT_EQ((std::vector<int>{107}), map.updated) << "the vehicle with a status shown where it is";
+    EXPECT_EQ(nullptr, m_vehicles.GetMonitorRow(m_vehicles.FindMonitorRow(101))->pMapVehicle);
+    for (int id : {102, 107, 100 + fleet / 2, 99 + fleet})
+        EXPECT_NE(nullptr, m_vehicles.GetMonitorRow(m_vehicles.FindMonitorRow(id))->pMapVehicle) << id;
+
+    m_vehicles.Clear();
+    EXPECT_EQ(0, map.live);
+    CMapVehicleOps::InstallMainSource(nullptr);
+    CountingMap::current = nullptr;
 }
 }

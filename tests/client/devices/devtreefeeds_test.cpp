@@ -351,8 +351,10 @@ TEST_F(DevTreeFeedsTest, MonitoredVehiclesAreTickedInOneBatchOnTheHiddenTree)
 
 // A fleet's device items are made in slices from the message loop. Asked for box by box while the
 // tree filled, each waiting item made its whole group out of turn inside one message: the online
-// vehicles' boxes wait for the last slice and are then ticked, and told to the event panel, in one batch.
-TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
+// vehicles' boxes wait for the last slice. Their ticks (each one a row of the event panel, most of a
+// second for a fleet) do not join that slice's message: they follow in slices of their own, one message
+// each, in one batch of the event panel, and the parents' boxes are worked out once, after the last.
+TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInSlicesOnceItIsFilled)
 {
     const int devices = static_cast<int>(CDevTreeBuilder::kLargeTreeDevices) + 400;
     std::vector<DevInfoRecord> fleet;
@@ -365,6 +367,9 @@ TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
     MergeRecords(CDevStore::GetInstance(), fleet, groups);
     DevObjectMap online;
     CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
+    const int onlineCount = static_cast<int>(online.size());
+    const int sliceItems = CDlgDevTree::kTickSliceItems;
+    ASSERT_GT(onlineCount, 2 * sliceItems);
     Open();
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     ASSERT_TRUE(registry.IsFilling(&Tree()));
@@ -375,19 +380,80 @@ TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
     EXPECT_EQ(0, m_events.adds) << "no box ticked before the tree is filled";
     MSG msg;
     for (DWORD started = GetTickCount(); registry.IsFilling(&Tree()) && GetTickCount() - started < 60000;) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
-        Sleep(1);
+        else
+            Sleep(1);
     }
     ASSERT_FALSE(registry.IsFilling(&Tree()));
+    EXPECT_EQ(0, m_events.adds) << "ticked inside the fill's last message";
+    int slices = 0, largest = 0;
+    for (DWORD started = GetTickCount(); m_events.adds < onlineCount && GetTickCount() - started < 60000;) {
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        const int added = m_events.adds;
+        DispatchMessageW(&msg);
+        if (m_events.adds > added) {
+            ++slices;
+            largest = std::max(largest, m_events.adds - added);
+        }
+    }
     DevTreeFake::Pump();
-    EXPECT_EQ(static_cast<int>(online.size()), m_events.adds) << "every online vehicle monitored";
+    EXPECT_EQ(onlineCount, m_events.adds) << "every online vehicle monitored";
     EXPECT_EQ(0, m_events.addsOutsideBatch);
-    EXPECT_EQ(1, m_events.batches) << "in one batch";
+    EXPECT_EQ(1, m_events.batches) << "the event panel told of one batch";
+    EXPECT_EQ(0, m_events.m_nDepth) << "the batch ends with the last slice";
+    EXPECT_GE(slices, (onlineCount + sliceItems - 1) / sliceItems);
+    EXPECT_LE(largest, sliceItems);
     EXPECT_TRUE(Checked(1000));
     EXPECT_FALSE(Checked(1002));
     EXPECT_TRUE(Checked(1000 + devices - 1 - (devices - 1) % 3));
     EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), registry.FindGroupItem(&Tree(), 15)));
+}
+
+// The ticks' last slice works out the boxes above them though a fleet's status records still wait for
+// their slices: the root's box showed the ticks only once every queued record was applied too.
+TEST_F(DevTreeFeedsTest, TheTicksParentsFollowTheirLastSliceWhileStatusSlicesWait)
+{
+    const int sliceItems = CDlgDevTree::kTickSliceItems;
+    const int devices = 2 * sliceItems + 100;
+    std::vector<DevInfoRecord> fleet;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 10; g < 20; ++g)
+        groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
+    for (int i = 0; i < devices; ++i)
+        fleet.push_back(MakeRecord(1000 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1,
+                                   i % 3 == 2 ? 0 : 1, 10 + i % 10));
+    MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    DevObjectMap online;
+    CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
+    Open();
+    ASSERT_FALSE(CDevListenerRegistry::GetInstance().IsFilling(&Tree()));
+    // Records that change nothing, then one that brings F2 online.
+    std::vector<GPSVehiStatus> records(5 * CDlgDevTree::kStatusSliceRecords, Status("F0", 0));
+    records.push_back(Status("F2", 0));
+    std::vector<uint8_t> states(records.size(), 1);
+    CDlgDevTree::OnStatusRecords(records.data(), states.data(), static_cast<int>(records.size()), m_panel.get());
+
+    m_panel->SyncMonitoredVehicles();
+    MSG msg;
+    for (DWORD started = GetTickCount();
+         m_events.adds < static_cast<int>(online.size()) && GetTickCount() - started < 60000;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        else
+            Sleep(1);
+    }
+    ASSERT_EQ(static_cast<int>(online.size()), m_events.adds);
+    ASSERT_EQ(0, Online(1002)) << "the status records were applied before the ticks ended";
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 12)));
+    DevTreeFake::Pump();
+    EXPECT_EQ(1, Online(1002));
+    EXPECT_TRUE(Checked(1002));
 }
 
 // A vehicle that goes offline while a fleet's groups are still being made: once the tree is filled,

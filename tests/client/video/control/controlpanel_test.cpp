@@ -203,6 +203,34 @@ TEST_F(ControlPanel, TheTabsFollowTheOffersAndTheArea)
     }
 }
 
+// The panel comes with the main window at login, where only the status page shows: the PTZ, colour and
+// voice pages (dozens of skinned buttons) are made when first shown, at the status page's place; the
+// switch state set before then is on the PTZ page when it comes.
+TEST_F(ControlPanel, OnlyTheShownPageIsMadeWithThePanel)
+{
+    CControlPanel* panel = MakePanel();
+    ASSERT_NE(nullptr, panel);
+    for (int tab : {CControlPanel::kPtzTab, CControlPanel::kColorTab, CControlPanel::kVoiceTab})
+        EXPECT_EQ(nullptr, panel->GetPage(tab)) << "page " << tab << " made before it is shown";
+    EXPECT_TRUE(Visible(panel->GetStatusPage()));
+    panel->SetPtzSwitchState(1, 1, 0);
+
+    ::SendMessageW(panel->GetTabButton(CControlPanel::kPtzTab).m_hWnd, BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_NE(nullptr, panel->GetPage(CControlPanel::kPtzTab));
+    EXPECT_TRUE(Visible(panel->GetPage(CControlPanel::kPtzTab)));
+    EXPECT_FALSE(Visible(panel->GetStatusPage()));
+    const RECT ptz = RectIn(panel->GetPage(CControlPanel::kPtzTab), panel);
+    const RECT status = RectIn(panel->GetStatusPage(), panel);
+    EXPECT_EQ(status.left, ptz.left);
+    EXPECT_EQ(status.top, ptz.top);
+    EXPECT_EQ(status.right, ptz.right);
+    EXPECT_EQ(status.bottom, ptz.bottom);
+    EXPECT_EQ(1, panel->GetPtzPage()->GetLightState());
+    EXPECT_EQ(nullptr, panel->GetPage(CControlPanel::kColorTab));
+    EXPECT_EQ(nullptr, panel->GetPage(CControlPanel::kVoiceTab));
+}
+
 // The row: side by side from where four centred buttons as wide as the voice button would start.
 TEST_F(ControlPanel, TheButtonRowIsCentredForFour)
 {
