@@ -5,8 +5,9 @@
 # posted probe. The summary gives min/median/max over the runs and the pane's figures over the plain
 # windows' of the same round, and beside the pane's split click the floor of that round: a bare
 # program of ours (bench_layoutfloor) laying out as many windows under the same Wine. Plain windows
-# count only the pictures drawn at the window's size; a run that drew fewer than 95% of the pictures it
-# owed (25 a second a channel, or all received where fewer came) is short, and its rows miss.
+# count only the pictures drawn at the window's size. The fake sends each channel at its stream's own
+# 25 pictures a second, by the clock; a run in which a channel drew fewer than 95% of the pictures it
+# received (at most 25 a second), or a channel opened its stream twice, is short, and its rows miss.
 # Usage: bash bench/livecells.sh [build folder] [seconds] [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -95,7 +96,8 @@ field_or_short() {
 }
 for cells in 16 64; do
   goal() { if [ "$cells" = 64 ]; then echo "$1"; else echo -; fi; }
-  bench_figure livecells "$cells channels, pane: pictures drawn per channel" "/s" "$(goal ">= 25")" \
+  # The stream's 25 a second less the 5% margin of the bench's own count (pictures still queued at its end).
+  bench_figure livecells "$cells channels, pane: pictures drawn per channel" "/s" "$(goal ">= 23.75")" \
     $(field_or_short pane "$cells" 4)
   bench_figure livecells "$cells channels, plain windows: drawn at the window's size per channel (reference)" "/s" - \
     $(field_or_short plain "$cells" 4)

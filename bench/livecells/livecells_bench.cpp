@@ -1,10 +1,11 @@
-// 16 or 64 live channels under Xvfb, each its own channel of pattern-d1 at about 2 Mbit/s from the fake
-// RTSP server, through live sessions, cells, framecodec and reelforge, either into plain windows (the
-// reference: cells and nothing else) or through a live-view pane at split 4 or 8 as the client shows
-// them: frames received and drawn per channel, CPU seconds, peak memory and the main thread's delay on
-// a probe that another thread posts every 100 ms. Printed, not asserted. The fake servers run in a
-// process of their own (this program started again with "serve"), so the CPU and memory figures are
-// the client's alone; the prefix's wineserver serves both (its share includes the fake's sockets).
+// 16 or 64 live channels under Xvfb, each its own channel of pattern-d1 at its own 25 pictures a
+// second (the fake sends them by the clock, as a camera does) from the fake RTSP server, through live
+// sessions, cells, framecodec and reelforge, either into plain windows (the reference: cells and
+// nothing else) or through a live-view pane at split 4 or 8 as the client shows them: frames sent,
+// received and drawn per channel, CPU seconds, peak memory and the main thread's delay on a probe that
+// another thread posts every 100 ms. Printed, not asserted. The fake servers run in a process of their
+// own (this program started again with "serve"), so the CPU and memory figures are the client's alone;
+// the prefix's wineserver serves both (its share includes the fake's sockets).
 //   bench_livecells.exe [channels] [seconds] [plain|pane]
 // The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max
 // probe-p99 click-median wineserver-cores received/s short" for bench/livecells.sh to gather (the pane's
@@ -12,10 +13,10 @@
 // click missed its split or a channel drew no picture after the clicks). drawn/s counts, in plain
 // windows, only the pictures drawn at the window's client size (the bitmap the display callback is
 // given has that size), and so do the pane's cells (the cell counts a picture whose bitmap has its
-// picture window's client size). The fake sends faster than the clip's 25 pictures a second (to
-// reach about 2 Mbit/s), and a live cell shows them by their stamps, so each channel owes 25 pictures
-// a second, or every one received where fewer came. short is 1 when fewer than 95% of those were
-// drawn, or a channel drew none: the run did less than it was given.
+// picture window's client size). Each channel owes the pictures it received (25 a second when the fake
+// keeps its pace); short is 1 when a channel drew fewer than 95% of them (the 5% covers the pictures
+// still on their way through the queue when the count ends), or the channels opened more streams than
+// one each: the run did less, or other, than it was given.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -314,8 +315,10 @@ std::string ReadClip()
     return clip;
 }
 
-// The fake servers' process: the directory and the RTSP server, every channel the same clip at about
-// 2 Mbit/s. Prints "ports <directory port>" and serves until its input closes (the bench ended).
+// The fake servers' process: the directory and the RTSP server, every channel the same clip sent by
+// the clock at its stamps' 25 pictures a second. Prints "ports <directory port>", answers each "c" on
+// its input with "sent <access units> connections <accepted>", and serves until its input closes (the
+// bench ended).
 int Serve()
 {
     const std::string clip = ReadClip();
@@ -323,8 +326,8 @@ int Serve()
     CFakeRtspServer rtsp;
     FakeRtspScript script;
     script.loops = 1000000;
-    // The clip is 50 pictures over 2 s; pace it to about 2 Mbit/s.
-    script.frameIntervalMs = static_cast<uint32_t>(clip.size() * 8.0 / 2e6 * 1000 / 50);
+    script.frameIntervalMs = 40;
+    script.paceByClock = true;
     if (clip.empty() || !dir.Start() || !rtsp.Start(clip, script))
         return 1;
     std::string codec;
@@ -335,6 +338,10 @@ int Serve()
     char byte;
     DWORD read = 0;
     while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read == 1) {
+        if (byte == 'c') {
+            printf("sent %d connections %d\n", rtsp.AccessUnitsSent(), rtsp.Connections());
+            fflush(stdout);
+        }
     }
     rtsp.Stop();
     dir.Stop();
@@ -379,6 +386,20 @@ public:
         return sscanf(line.c_str(), "ports %d", &m_nDirPort) == 1 && m_nDirPort > 0;
     }
     uint16_t DirPort() const { return static_cast<uint16_t>(m_nDirPort); }
+    // The access units the fake has sent and the connections it has taken so far; false when it
+    // did not answer.
+    bool Counts(long long& sent, int& connections)
+    {
+        DWORD written = 0;
+        if (!m_hIn || !WriteFile(m_hIn, "c", 1, &written, nullptr) || written != 1)
+            return false;
+        std::string line;
+        char c;
+        DWORD got = 0;
+        while (line.size() < 96 && ReadFile(m_hOut, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+            line += c;
+        return sscanf(line.c_str(), "sent %lld connections %d", &sent, &connections) == 2;
+    }
     void Stop()
     {
         if (m_hIn) {
@@ -465,6 +486,9 @@ int main(int argc, char** argv)
         c->frames = 0;
         c->bytes = 0;
     }
+    long long sentAtStart = 0, sentAtEnd = 0;
+    int connections = 0;
+    const bool countedAtStart = fake.Counts(sentAtStart, connections);
     const double cpuStart = CpuSeconds();
     const double serverStart = WineserverSeconds();
     const DWORD start = GetTickCount();
@@ -532,11 +556,14 @@ int main(int argc, char** argv)
     const double cpu = CpuSeconds() - cpuStart;
     const double serverEnd = WineserverSeconds();
     const double serverCores = serverStart < 0 || serverEnd < 0 ? -1 : (serverEnd - serverStart) / elapsed;
+    const bool counted = countedAtStart && fake.Counts(sentAtEnd, connections);
     long long received = 0, drawn = 0, bytes = 0;
-    long long minDrawn = -1;
+    long long minDrawn = -1, minReceived = -1;
     for (int i = 0; i < cells; ++i) {
         received += counters[i]->frames;
         bytes += counters[i]->bytes;
+        if (minReceived < 0 || counters[i]->frames < minReceived)
+            minReceived = counters[i]->frames;
     }
     int drawing = 0;
     for (int i = 0; i < windows; ++i) {
@@ -612,15 +639,27 @@ int main(int argc, char** argv)
     printf("%d channels into %s, opened in %.1f s, then %.1f s: %.1f Mbit/s received\n", cells,
            pane ? (cells <= 16 ? "a pane at split 4" : "a pane at split 8") : "plain windows", openSeconds, elapsed,
            bytes * 8 / elapsed / 1e6);
-    printf("frames received per channel %.1f/s, drawn per channel %.1f/s (slowest %.1f/s)%s\n",
-           received / elapsed / cells, drawnRate, minDrawn / elapsed,
-           " at the window's size");
+    if (counted)
+        printf("frames sent per channel %.1f/s over %d connections\n", (sentAtEnd - sentAtStart) / elapsed / cells,
+               connections);
+    else
+        printf("THE FAKE DID NOT TELL what it sent\n");
+    printf("frames received per channel %.1f/s (slowest %.1f/s), drawn per channel %.1f/s (slowest %.1f/s)%s\n",
+           received / elapsed / cells, minReceived / elapsed, drawnRate, minDrawn / elapsed, " at the window's size");
     if (plainCells && plainCells->OtherSize() > 0)
         printf("pictures drawn at another size than the window's: %lld\n", plainCells->OtherSize());
+    // Each channel owes what it received, at most the stream's 25 a second; the slowest channel is held
+    // to what the slowest received.
     const double owed = std::min(static_cast<double>(received), 25.0 * elapsed * cells);
-    const bool shortRun = minDrawn <= 0 || drawn < owed * 0.95;
+    const double owedEach = std::min(static_cast<double>(minReceived), 25.0 * elapsed);
+    const bool twice = counted && connections > cells;
+    const bool shortRun = minDrawn <= 0 || drawn < owed * 0.95 || minDrawn < owedEach * 0.95 || twice;
+    if (twice)
+        printf("SHORT: %d connections for %d channels: a channel asked for its stream more than once\n", connections,
+               cells);
     if (shortRun)
-        printf("SHORT: %lld pictures drawn of %.0f owed (%lld received)\n", drawn, owed, received);
+        printf("SHORT: %lld pictures drawn of %.0f owed, the slowest channel %lld of %.0f (%lld received)\n", drawn,
+               owed, minDrawn, owedEach, received);
     printf("CPU %.1f s (%.0f%% of one core), peak working set %.0f MB\n", cpu, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0);
     printf(

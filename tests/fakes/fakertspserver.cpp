@@ -355,6 +355,9 @@ bool CFakeRtspServer::SendClip(Conn& conn, HANDLE stop)
     }
     uint16_t seq = 100;
     int unitIndex = 0;
+    // The clock's pace: the next unit's time, and how many units since that time was set.
+    DWORD paceBase = GetTickCount();
+    uint32_t paced = 0;
     for (int loop = 0; loop < m_script.loops; ++loop) {
         for (const auto& unit : m_units) {
             if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
@@ -416,8 +419,19 @@ bool CFakeRtspServer::SendClip(Conn& conn, HANDLE stop)
                 return false;
             ++unitIndex;
             ++m_nUnitsSent;
-            if (m_script.frameIntervalMs)
+            if (m_script.frameIntervalMs && m_script.paceByClock) {
+                ++paced;
+                const DWORD due = paceBase + paced * m_script.frameIntervalMs;
+                const int early = static_cast<int>(due - GetTickCount());
+                if (early > 0) {
+                    WaitForSingleObject(stop, static_cast<DWORD>(early));
+                } else if (early < -1000) {
+                    paceBase = GetTickCount();
+                    paced = 0;
+                }
+            } else if (m_script.frameIntervalMs) {
                 WaitForSingleObject(stop, m_script.frameIntervalMs);
+            }
         }
     }
     return m_script.holdAfterClip;

@@ -21,6 +21,9 @@ struct FakeRtspScript {
     bool overlongSdp = false;        // SDP with fields far beyond any sensible length
     int loops = 1;                   // times the clip is sent
     uint32_t frameIntervalMs = 0;    // pause after each access unit
+    // frameIntervalMs is the period of the access units by the clock, as a camera sends them: the
+    // time spent sending is not added to it (a sender late by more than a second starts over from now)
+    bool paceByClock = false;
     int gapInFuaOfFrame = -1;        // this access unit's second FU-A fragment is left out
     int garbageBeforeFrame = -1;     // junk bytes (not '$', not "RTSP") before this access unit
     size_t garbageBurst = 0;         // that many more junk bytes with them
