@@ -555,6 +555,9 @@ void CPlayHandle::Present(const AVFrame* picture, const ColorParams& color, int 
     const bool shown = window && IsWindow(window);
     if (!shown)
         ReleaseWindowDC();
+    else if (!IsWindowVisible(window))
+        return;  // off screen (hidden, or its parent laid out with drawing held): neither converted nor
+                 // drawn; the window's paint asks for the last picture again once it shows (Flash)
     else if (!haveRect)
         GetClientRect(window, &target);
     const bool onWindow = shown && target.right > target.left && target.bottom > target.top;

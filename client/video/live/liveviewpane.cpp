@@ -1,4 +1,5 @@
 #include "video/live/liveviewpane.h"
+#include <algorithm>
 #include "core/langtext.h"
 #include "uidraw.h"
 #include "devices/devbase.h"
@@ -176,17 +177,24 @@ void CLiveViewPane::RecalcLayout()
     if (!m_hWnd || !m_windows.Get(0))
         return;
     const int count = m_grid.GetCount(), active = m_grid.GetActive();
+    const RECT area = WindowArea(m_hWnd, m_nKind);
     std::vector<PaneLayout::Placement> placed =
-        PaneLayout::Place(WindowArea(m_hWnd, m_nKind), m_grid.GetSplit(), m_grid.GetFirst(), count,
-                          active < 0 ? 0 : active, m_grid.IsMaximised(), m_grid.IsColumnMode());
+        PaneLayout::Place(area, m_grid.GetSplit(), m_grid.GetFirst(), count, active < 0 ? 0 : active,
+                          m_grid.IsMaximised(), m_grid.IsColumnMode());
     std::vector<const RECT*> target(count, nullptr);
     for (const PaneLayout::Placement& p : placed)
         target[p.index] = &p.rect;
     // Each window set costs Wine server round trips and, for a cell, its inner layout: only the
     // windows whose place or visibility changes are set, in one batch.
     std::vector<PaneMove> moves;
-    for (const CPaneButtonBar::Place& p : m_bar.Layout(m_hWnd, m_nKind == 0 && !CVideoServices::Get().IsFullScreen()))
+    // Buttons waiting to repaint (a split button just checked): the held redraw below drops their update.
+    std::vector<HWND> barPending;
+    for (const CPaneButtonBar::Place& p : m_bar.Layout(m_hWnd, m_nKind == 0 && !CVideoServices::Get().IsFullScreen())) {
         AddMove(moves, m_hWnd, p.wnd, p.shown ? &p.rect : nullptr);
+        if (p.wnd && ::GetUpdateRect(p.wnd, nullptr, FALSE))
+            barPending.push_back(p.wnd);
+    }
+    const bool barMoves = !moves.empty();
     for (int i = 0; i < count; ++i)
         AddMove(moves, m_hWnd, m_windows.Get(i)->GetSafeHwnd(), target[i]);
     if (moves.empty()) {
@@ -210,7 +218,12 @@ void CLiveViewPane::RecalcLayout()
         EndDeferWindowPos(batch);
     if (hold) {
         SendMessage(WM_SETREDRAW, TRUE, 0);
-        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        // The grid's area, and the bar only where its buttons moved or waited: a split leaves the
+        // bar's two dozen drawn buttons as they are.
+        for (HWND button : barPending)
+            ::InvalidateRect(button, nullptr, TRUE);
+        ::RedrawWindow(m_hWnd, barMoves ? nullptr : &area, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     } else {
         Invalidate(FALSE);
     }
@@ -222,15 +235,26 @@ void CLiveViewPane::OnPaint()
     HDC dc = BeginPaint(m_hWnd, &ps);
     RECT client;
     GetClientRect(&client);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreatePaintBitmap(client.right, client.bottom);
-    HGDIOBJ old = SelectObject(mem, bitmap);
     std::wstring title = m_nKind == 2 ? CLangTable::GetInstance()->GetString(kPlaybackTitle) : std::wstring();
-    CUiColorStore::GetInstance().PaintViewPane(mem, client, title.c_str(), m_nKind == 1);
-    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
+    const CUiColorStore& colours = CUiColorStore::GetInstance();
+    // Below the title band the pane is one fill between its windows, drawn straight to the screen;
+    // only the band, drawn over its fill, goes through a memory picture (of the band alone).
+    const RECT band = {0, 0, client.right, std::min<LONG>(client.bottom, kBarHeight)};
+    const int saved = SaveDC(dc);
+    ExcludeClipRect(dc, band.left, band.top, band.right, band.bottom);
+    colours.PaintViewPane(dc, client, title.c_str(), m_nKind == 1);
+    RestoreDC(dc, saved);
+    RECT inBand;
+    if (IntersectRect(&inBand, &band, &ps.rcPaint)) {
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreatePaintBitmap(band.right, band.bottom);
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        colours.PaintViewPane(mem, client, title.c_str(), m_nKind == 1);
+        BitBlt(dc, 0, 0, band.right, band.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+    }
     EndPaint(m_hWnd, &ps);
 }
 

@@ -23,6 +23,8 @@ public:
     bool IsSelected() const { return m_bSelected; }
     void Relayout();
     void DrawInto(HDC dc, const RECT& client) override;
+    // One fill, around the picture area that clips it.
+    bool PaintsThroughMemory() const override { return false; }
 
     int OnCreate(LPCREATESTRUCTW cs) override;
     void OnSize(UINT type, int cx, int cy) override;

@@ -36,6 +36,15 @@ private:
 
 void CVideoPaintWnd::OnPaint()
 {
+    if (!PaintsThroughMemory()) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m_hWnd, &ps);
+        RECT client;
+        GetClientRect(&client);
+        DrawInto(dc, client);
+        EndPaint(m_hWnd, &ps);
+        return;
+    }
     MemoryPaint paint(m_hWnd);
     DrawInto(paint.Dc(), paint.Rect());
 }

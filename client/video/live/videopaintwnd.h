@@ -9,6 +9,9 @@ class CVideoPaintWnd : public CWnd {
 public:
     // The window drawn into a DC of its client size (the paint handler's memory picture).
     virtual void DrawInto(HDC dc, const RECT& client) = 0;
+    // False where nothing is drawn twice over one pixel (plain fills around children): the window is
+    // drawn straight to the screen, sparing a memory picture the size of the window on every paint.
+    virtual bool PaintsThroughMemory() const { return true; }
 
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }

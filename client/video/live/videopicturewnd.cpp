@@ -94,8 +94,14 @@ void CVideoPictureWnd::SetCaption(const CString& text)
         Invalidate(FALSE);
 }
 
+bool CVideoPictureWnd::PaintsThroughMemory() const { return !m_pSource || !m_pSource->IsPlayerDrawing(); }
+
 void CVideoPictureWnd::DrawInto(HDC dc, const RECT& client)
 {
+    if (m_pSource && m_pSource->IsPlayerDrawing()) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return;
+    }
     if (m_pSource && m_pSource->DrawPicture(dc, client))
         return;
     const CVideoServices& services = CVideoServices::Get();

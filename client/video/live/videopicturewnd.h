@@ -33,6 +33,8 @@ public:
     CIconButton& GetPlayButton() { return m_playButton; }
     void ShowPlayButton(bool show);
     void DrawInto(HDC dc, const RECT& client) override;
+    // While the player draws here the area is one black fill until its picture comes.
+    bool PaintsThroughMemory() const override;
 
     int OnCreate(LPCREATESTRUCTW cs) override;
     void OnPaint() override;

@@ -98,6 +98,8 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     void DrawInto(HDC dc, const RECT& client) override;
+    // One fill, seen only at the corners the strip and the frame leave.
+    bool PaintsThroughMemory() const override { return false; }
     int OnCreate(LPCREATESTRUCTW cs) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;

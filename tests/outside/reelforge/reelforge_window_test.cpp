@@ -121,6 +121,74 @@ TEST(PlayWindow, ShowsTheClipStretchedToTheWindow)
     DestroyWindow(wnd);
 }
 
+// A window that is not on screen, here because its parent lays its windows out with drawing held, is
+// given no picture: nothing is converted for it or drawn into it. Once it shows, the last picture is
+// drawn again on request.
+TEST(PlayWindow, AWindowOffScreenGetsNoPictureUntilItShowsAgain)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    const std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
+    ASSERT_EQ(50u, clip.size());
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PictureWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VxPictureHeldWnd";
+    RegisterClassW(&wc);
+    HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 352,
+                                  288, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, parent);
+    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 352, 288, parent, nullptr,
+                               wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, wnd);
+    UpdateWindow(parent);
+    Pump();
+
+    DecoderHandle* handle = nullptr;
+    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
+    ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 1572864));
+    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+    ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, wnd));
+    DisplayRecorder recorder;
+    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &recorder, &DisplayRecorder::OnDisplay));
+    static std::atomic<int> s_decoded{0};
+    s_decoded = 0;
+    auto onDecode = [](const uint8_t*, int, int, int, uint32_t, uint32_t, void*) { ++s_decoded; };
+    REELFORGE_DECODECB decodeCallback = onDecode;
+    ASSERT_EQ(0, FRAMECODEC_SetDecCallBack(handle, nullptr, decodeCallback));
+    auto feed = [&](size_t i) {
+        int mapped = 0;
+        FRAMECODEC_GetFrmType(nullptr, clip[i].key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
+        return FRAMECODEC_InputFrameData(handle, clip[i].Data(), clip[i].Length(), mapped, 0, 0);
+    };
+    for (size_t i = 0; i < 2; ++i)
+        ASSERT_EQ(0, feed(i));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.calls.load() == 2; }));
+    ExpectBarsInWindow(wnd, 1, 1);
+
+    SendMessageW(parent, WM_SETREDRAW, FALSE, 0);
+    ASSERT_FALSE(IsWindowVisible(wnd));
+    for (size_t i = 2; i < 6; ++i)
+        ASSERT_EQ(0, feed(i));
+    // The sixth picture's decoding follows the fifth's drawing, had there been one.
+    ASSERT_TRUE(PumpUntil([&] { return s_decoded.load() == 6; }));
+    EXPECT_EQ(2, recorder.calls.load()) << "pictures were drawn for a window off screen";
+
+    SendMessageW(parent, WM_SETREDRAW, TRUE, 0);
+    HDC dc = GetDC(wnd);
+    RECT all = {0, 0, 352, 288};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(wnd, dc);
+    const int before = recorder.calls.load();
+    ASSERT_EQ(0, FRAMECODEC_FlashWnd(handle));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.calls.load() > before; }));
+    ExpectBarsInWindow(wnd, 1, 1);
+
+    EXPECT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, nullptr, nullptr));
+    EXPECT_EQ(0, FRAMECODEC_SetDecCallBack(handle, nullptr, nullptr));
+    EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
+    DestroyWindow(parent);
+}
+
 // The play handle keeps what it draws with from picture to picture; a resized window, a new window
 // and a window that went away must all still be followed.
 TEST(PlayWindow, FollowsAResizeAnotherWindowAndAWindowThatIsGone)

@@ -483,6 +483,79 @@ TEST_F(Grid, ASplitMovesOnlyTheWindowsWhosePlaceChanges)
     }
 }
 
+// The windows of this thread that received WM_PAINT while installed.
+class PaintLog {
+public:
+    PaintLog()
+    {
+        s_log = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~PaintLog()
+    {
+        UnhookWindowsHookEx(m_hook);
+        s_log = nullptr;
+    }
+    PaintLog(const PaintLog&) = delete;
+    PaintLog& operator=(const PaintLog&) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    bool Painted(HWND wnd) const { return m_painted.count(wnd) != 0; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_log && m->message == WM_PAINT)
+            s_log->m_painted[m->hwnd] = true;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static PaintLog* s_log;
+    HHOOK m_hook = nullptr;
+    std::map<HWND, bool> m_painted;
+};
+PaintLog* PaintLog::s_log = nullptr;
+
+// A split repaints the grid's windows and, of the button bar, only the two split buttons whose
+// checked state changed: the other buttons of the bar are left as they are drawn.
+TEST_F(Grid, ASplitRepaintsTheGridAndOnlyTheSplitButtonsOfTheBar)
+{
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(4);
+    Pump();
+    for (const int split : {2, 4}) {
+        SCOPED_TRACE("to split " + std::to_string(split));
+        const int old = pane.GetSplit();
+        PaintLog log;
+        ASSERT_TRUE(log.Hooked());
+        pane.SetSplit(split);
+        UpdateWindow(pane.GetSafeHwnd());
+        int others = 0, splitButtons = 0;
+        for (HWND child = GetWindow(pane.GetSafeHwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            bool cell = false;
+            for (int i = 0; i < pane.GetWindowCount(); ++i)
+                cell = cell || pane.GetWindow(i)->GetSafeHwnd() == child;
+            if (cell || !IsWindowVisible(child))
+                continue;
+            const int code = CPaneButtonBar::SplitOfCommand(static_cast<UINT>(GetDlgCtrlID(child)));
+            if (code == old || code == split) {
+                ++splitButtons;
+                EXPECT_TRUE(log.Painted(child)) << "split button " << code << " shows its new state";
+            } else {
+                ++others;
+                EXPECT_FALSE(log.Painted(child)) << "bar button " << GetDlgCtrlID(child) << " was repainted";
+            }
+        }
+        EXPECT_EQ(2, splitButtons);
+        EXPECT_GT(others, 0);
+        for (int i = 0; i < PaneLayout::SplitWindows(split); ++i) {
+            CVideoWnd* wnd = pane.GetWindow(i);
+            EXPECT_TRUE(log.Painted(wnd->GetTitleStrip()->GetSafeHwnd())) << i;
+            EXPECT_TRUE(log.Painted(wnd->GetFrame()->GetSafeHwnd())) << i;
+            EXPECT_TRUE(log.Painted(wnd->GetPictureHwnd())) << i;
+        }
+    }
+}
+
 // Calls a function at the first window set (WM_WINDOWPOSCHANGING) of this thread while installed.
 class FirstSetHook {
 public:
