@@ -192,6 +192,18 @@ protected:
         return out;
     }
     // As linkdesk's status callback delivers them.
+    // `devices` vehicles F0, F1, ... (ids from 1000) over groups 10 - 19, two of every three online.
+    static void MergeFleetInTenGroups(int devices)
+    {
+        std::vector<DevInfoRecord> fleet;
+        std::vector<GPSGroupInfo> groups;
+        for (int g = 10; g < 20; ++g)
+            groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
+        for (int i = 0; i < devices; ++i)
+            fleet.push_back(MakeRecord(1000 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1,
+                                       i % 3 == 2 ? 0 : 1, 10 + i % 10));
+        MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    }
     void Deliver(const std::vector<GPSVehiStatus>& records, const std::vector<uint8_t>& online)
     {
         CDlgDevTree::OnStatusRecords(records.data(), online.data(), static_cast<int>(records.size()), m_panel.get());
@@ -357,14 +369,7 @@ TEST_F(DevTreeFeedsTest, MonitoredVehiclesAreTickedInOneBatchOnTheHiddenTree)
 TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInSlicesOnceItIsFilled)
 {
     const int devices = static_cast<int>(CDevTreeBuilder::kLargeTreeDevices) + 400;
-    std::vector<DevInfoRecord> fleet;
-    std::vector<GPSGroupInfo> groups;
-    for (int g = 10; g < 20; ++g)
-        groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
-    for (int i = 0; i < devices; ++i)
-        fleet.push_back(MakeRecord(1000 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1,
-                                   i % 3 == 2 ? 0 : 1, 10 + i % 10));
-    MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    MergeFleetInTenGroups(devices);
     DevObjectMap online;
     CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
     const int onlineCount = static_cast<int>(online.size());
@@ -420,14 +425,7 @@ TEST_F(DevTreeFeedsTest, TheTicksParentsFollowTheirLastSliceWhileStatusSlicesWai
 {
     const int sliceItems = CDlgDevTree::kTickSliceItems;
     const int devices = 2 * sliceItems + 100;
-    std::vector<DevInfoRecord> fleet;
-    std::vector<GPSGroupInfo> groups;
-    for (int g = 10; g < 20; ++g)
-        groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
-    for (int i = 0; i < devices; ++i)
-        fleet.push_back(MakeRecord(1000 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1,
-                                   i % 3 == 2 ? 0 : 1, 10 + i % 10));
-    MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    MergeFleetInTenGroups(devices);
     DevObjectMap online;
     CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
     Open();

@@ -39,6 +39,48 @@ COLORREF WindowPixel(HWND wnd, int x, int y)
     return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
 }
 
+// The tests' picture windows share one class.
+LPCWSTR PictureClass()
+{
+    static const wchar_t kName[] = L"VxPictureTestWnd";
+    static const bool registered = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PictureWndProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kName;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    return kName;
+}
+
+HWND MakePictureWindow(DWORD style, int x, int y, int width, int height, HWND parent = nullptr)
+{
+    return CreateWindowExW(0, PictureClass(), L"", style, x, y, width, height, parent, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+// A play handle in file mode with a stream of `bufferBytes`, or null.
+DecoderHandle* OpenFilePlay(int bufferBytes)
+{
+    DecoderHandle* handle = nullptr;
+    if (FRAMECODEC_OpenPlayHandle(nullptr, &handle) != 0)
+        return nullptr;
+    if (FRAMECODEC_OpenStream(handle, nullptr, 0, bufferBytes) != 0 ||
+        FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE) != 0) {
+        FRAMECODEC_ClosePlayHandle(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+int FeedClipFrame(DecoderHandle* handle, const ClipFrame& frame)
+{
+    int mapped = 0;
+    FRAMECODEC_GetFrmType(nullptr, frame.key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
+    return FRAMECODEC_InputFrameData(handle, frame.Data(), frame.Length(), mapped, 0, 0);
+}
+
 bool BarsInWindow(HWND wnd, double scaleX, double scaleY, std::string* mismatch)
 {
     for (const BarSample& s : kBarSamples) {
@@ -72,30 +114,19 @@ TEST(PlayWindow, ShowsTheClipStretchedToTheWindow)
     const std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
     ASSERT_EQ(50u, clip.size());
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PictureWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VxPictureTestWnd";
-    RegisterClassW(&wc);
     // 1.5 times the picture, so the stretch shows.
-    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 40, 40, 528, 432, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+    HWND wnd = MakePictureWindow(WS_POPUP | WS_VISIBLE, 40, 40, 528, 432);
     ASSERT_NE(nullptr, wnd) << "error " << GetLastError();
     UpdateWindow(wnd);
     Pump();
 
-    DecoderHandle* handle = nullptr;
-    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
-    ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 1572864));
-    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+    DecoderHandle* handle = OpenFilePlay(1572864);
+    ASSERT_NE(nullptr, handle);
     ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, wnd));
     DisplayRecorder recorder;
     ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &recorder, &DisplayRecorder::OnDisplay));
-    for (size_t i = 0; i < 5; ++i) {
-        int mapped = 0;
-        FRAMECODEC_GetFrmType(nullptr, clip[i].key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
-        ASSERT_EQ(0, FRAMECODEC_InputFrameData(handle, clip[i].Data(), clip[i].Length(), mapped, 0, 0));
-    }
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_EQ(0, FeedClipFrame(handle, clip[i]));
     ASSERT_TRUE(PumpUntil([&] { return recorder.calls.load() == 5; }));
     ExpectBarsInWindow(wnd, 1.5, 1.5);
 
@@ -129,24 +160,15 @@ TEST(PlayWindow, AWindowOffScreenGetsNoPictureUntilItShowsAgain)
     ASSERT_NE(nullptr, SharedDecoder());
     const std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
     ASSERT_EQ(50u, clip.size());
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PictureWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VxPictureHeldWnd";
-    RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 352,
-                                  288, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND parent = MakePictureWindow(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, 352, 288);
     ASSERT_NE(nullptr, parent);
-    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 352, 288, parent, nullptr,
-                               wc.hInstance, nullptr);
+    HWND wnd = MakePictureWindow(WS_CHILD | WS_VISIBLE, 0, 0, 352, 288, parent);
     ASSERT_NE(nullptr, wnd);
     UpdateWindow(parent);
     Pump();
 
-    DecoderHandle* handle = nullptr;
-    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
-    ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 1572864));
-    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+    DecoderHandle* handle = OpenFilePlay(1572864);
+    ASSERT_NE(nullptr, handle);
     ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, wnd));
     DisplayRecorder recorder;
     ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &recorder, &DisplayRecorder::OnDisplay));
@@ -155,11 +177,7 @@ TEST(PlayWindow, AWindowOffScreenGetsNoPictureUntilItShowsAgain)
     auto onDecode = [](const uint8_t*, int, int, int, uint32_t, uint32_t, void*) { ++s_decoded; };
     REELFORGE_DECODECB decodeCallback = onDecode;
     ASSERT_EQ(0, FRAMECODEC_SetDecCallBack(handle, nullptr, decodeCallback));
-    auto feed = [&](size_t i) {
-        int mapped = 0;
-        FRAMECODEC_GetFrmType(nullptr, clip[i].key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
-        return FRAMECODEC_InputFrameData(handle, clip[i].Data(), clip[i].Length(), mapped, 0, 0);
-    };
+    auto feed = [&](size_t i) { return FeedClipFrame(handle, clip[i]); };
     for (size_t i = 0; i < 2; ++i)
         ASSERT_EQ(0, feed(i));
     ASSERT_TRUE(PumpUntil([&] { return recorder.calls.load() == 2; }));
@@ -196,14 +214,8 @@ TEST(PlayWindow, FollowsAResizeAnotherWindowAndAWindowThatIsGone)
     ASSERT_NE(nullptr, SharedDecoder());
     const std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
     ASSERT_EQ(50u, clip.size());
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PictureWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VxPictureFollowWnd";
-    RegisterClassW(&wc);
     auto makeWindow = [&](int x) {
-        HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, x, 40, kBarsWidth, kBarsHeight,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
+        HWND wnd = MakePictureWindow(WS_POPUP | WS_VISIBLE, x, 40, kBarsWidth, kBarsHeight);
         UpdateWindow(wnd);
         Pump();
         return wnd;
@@ -213,21 +225,16 @@ TEST(PlayWindow, FollowsAResizeAnotherWindowAndAWindowThatIsGone)
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, second);
 
-    DecoderHandle* handle = nullptr;
-    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
-    ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 1572864));
-    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+    DecoderHandle* handle = OpenFilePlay(1572864);
+    ASSERT_NE(nullptr, handle);
     DisplayRecorder recorder;
     ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &recorder, &DisplayRecorder::OnDisplay));
     size_t next = 0;
     auto showTwo = [&] {
         const int target = recorder.calls.load() + 2;
-        for (int n = 0; n < 2; ++n, ++next) {
-            int mapped = 0;
-            FRAMECODEC_GetFrmType(nullptr, clip[next].key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
-            if (FRAMECODEC_InputFrameData(handle, clip[next].Data(), clip[next].Length(), mapped, 0, 0) != 0)
+        for (int n = 0; n < 2; ++n, ++next)
+            if (FeedClipFrame(handle, clip[next]) != 0)
                 return false;
-        }
         return PumpUntil([&] { return recorder.calls.load() == target; });
     };
 
@@ -318,17 +325,10 @@ protected:
         ASSERT_NE(nullptr, SharedDecoder());
         bars = LoadClip(L"bars-cif.h264");
         ASSERT_EQ(50u, bars.size());
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = PictureWndProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VxScaledDrawWnd";
-        RegisterClassW(&wc);
-        wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 40, 40, 100, 100, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+        wnd = MakePictureWindow(WS_POPUP | WS_VISIBLE, 40, 40, 100, 100);
         ASSERT_NE(nullptr, wnd);
-        ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
-        ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 4194304));
-        ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+        handle = OpenFilePlay(4194304);
+        ASSERT_NE(nullptr, handle);
         ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, wnd));
         ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &reader, &SurfaceReader::OnDisplay));
     }
@@ -354,9 +354,7 @@ protected:
     bool Show(const ClipFrame& frame)
     {
         const int target = reader.calls.load() + 1;
-        int mapped = 0;
-        FRAMECODEC_GetFrmType(nullptr, frame.key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
-        if (FRAMECODEC_InputFrameData(handle, frame.Data(), frame.Length(), mapped, 0, 0) != 0)
+        if (FeedClipFrame(handle, frame) != 0)
             return false;
         return PumpUntil([&] { return reader.calls.load() == target; });
     }
