@@ -660,13 +660,11 @@ ItemCallCounter* ItemCallCounter::s_self = nullptr;
 // A fleet's status batch gives the tree control the icons and boxes of the rows it shows (the others
 // when they show or are read) and works the parents' boxes out without reading their children from
 // it: the calls that name an item grow neither with the tree (each scans all of its items) nor with
-// the batch beyond the rows shown, and what the panel answers itself is what the control shows. Six
-// groups of ten vehicles that come online, beside 10 and then 150 offline ones in each group: fewer
-// records than a status slice applies before it first looks at the clock, so that on a loaded machine
-// too the batch is one slice and its calls do not count a second slice's own.
+// the batch beyond the rows shown, and what the panel answers itself is what the control shows. Ten
+// groups of ten vehicles that come online, beside 10 and then 150 offline ones in each group.
 TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
 {
-    const int groups = 6, batch = 10;
+    const int groups = 10, batch = 10;
     std::vector<GPSGroupInfo> groupRecords;
     for (int g = 0; g < groups; ++g)
         groupRecords.push_back(MakeGroup(10 + g, "G" + std::to_string(g), 0));
@@ -701,14 +699,17 @@ TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
     // The vehicles offline, then the counted batch that brings them online.
     auto countOnlineBatch = [&]() {
         deliverAll(0);
+        // The tree paints the rows it shows once per batch, inside the count: whether the pump took the
+        // paint or left it waiting depended on the machine's load.
+        Tree().UpdateWindow();
         ItemCallCounter counter(Tree());
         deliverAll(1);
+        Tree().UpdateWindow();
         long calls = counter.calls;
         // A set for each row shown; for each touched group and the root: its box, its count's text
         // and its expanded flag taken off and put back for its sort.
         const long rows = static_cast<long>(Tree().GetVisibleCount()) + 1;
         EXPECT_LE(counter.sets, rows + 4 * (groups + 1)) << "a set for each vehicle of the batch";
-        Tree().UpdateWindow();
         auto checkShown = [&] {
             HTREEITEM row = Tree().GetFirstVisibleItem();
             for (long n = 0; row && n < rows; ++n, row = Tree().GetNextVisibleItem(row)) {
