@@ -159,8 +159,8 @@ void CMonitoredVehicles::EndUpdates()
     ShowPendingOnMap();
     if (m_mapMake.size() <= kMapBatchAtOnce)
         MakeWaitingMapVehicles(true);
-    else if (!m_bMapWorkWaiting && !(m_bMapWorkWaiting = m_view.StartMapWork()))
-        MakeWaitingMapVehicles(true);
+    else
+        AskMapWork();
     m_view.ReleaseRedraw();
     if (m_bShowPending) {
         m_bShowPending = false;
@@ -567,7 +567,16 @@ void CMonitoredVehicles::MakeWaitingMapVehicles(bool all)
         m_mapMake.clear();
         return;
     }
-    if (!m_bMapWorkWaiting && !(m_bMapWorkWaiting = m_view.StartMapWork()))
+    AskMapWork();
+}
+
+void CMonitoredVehicles::AskMapWork()
+{
+    if (m_bMapWorkWaiting)
+        return;
+    m_bMapWorkWaiting = m_view.StartMapWork();
+    // No wait could start: the rest now.
+    if (!m_bMapWorkWaiting)
         MakeWaitingMapVehicles(true);
 }
 

@@ -133,6 +133,8 @@ private:
     void ShowPendingOnMap();
     // The waiting map vehicles made, all of them or one slice; the next slice asked for.
     void MakeWaitingMapVehicles(bool all);
+    // The view's wait for the next slice asked for once.
+    void AskMapWork();
     void MakeMapVehicle(MonitorRow* record, CDevBase* device);
     void DeleteRecord(MonitorRow* record);
 

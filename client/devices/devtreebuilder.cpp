@@ -84,15 +84,14 @@ void CDevTreeBuilder::BeginChildren(HTREEITEM root)
         m_pFill.reset(new CDevTreeFill(Style()));
         // Each group's parent now, its item as it is made: the counts reach the groups made first
         // through those still waiting.
-        if (m_pIndex)
+        if (m_pIndex) {
             for (const auto& parent : m_parentOf)
                 m_pIndex->m_groupParents[parent.first] = parent.second;
-        if (m_pIndex)
             m_pIndex->m_deviceItems.reserve(m_pIndex->m_deviceItems.size() + m_nDevices);
-        if (m_pIndex)
             for (const auto& parent : m_childDevices)
                 for (CDevBase* device : parent.second)
                     m_pIndex->m_deviceItems[device->GetId()] = nullptr;
+        }
     }
 }
 

@@ -46,7 +46,7 @@ bool CDevTreeCtrl::Keeps()
     if (!(GetStyle() & TVS_CHECKBOXES))
         return true;
     m_checks.clear();
-    SetAllWaitingLooks();
+    SetWaitingLooksWhere(false);
     return false;
 }
 
@@ -182,23 +182,19 @@ void CDevTreeCtrl::SetShownLooks()
 
 void CDevTreeCtrl::SetLayoutLooks()
 {
-    if (m_nLayoutWaiting == 0)
-        return;
-    std::vector<HTREEITEM> moving;
-    for (const auto& entry : m_waiting)
-        if (MovesLayout(entry.second))
-            moving.push_back(entry.first);
-    for (HTREEITEM handle : moving)
-        SetWaitingLooks(handle);
+    // Counted as they wait: most messages find none, without a walk of what waits.
+    if (m_nLayoutWaiting > 0)
+        SetWaitingLooksWhere(true);
 }
 
-void CDevTreeCtrl::SetAllWaitingLooks()
+void CDevTreeCtrl::SetWaitingLooksWhere(bool layoutOnly)
 {
-    std::vector<HTREEITEM> all;
-    all.reserve(m_waiting.size());
+    // Taken first: each set ends the item's wait.
+    std::vector<HTREEITEM> handles;
     for (const auto& entry : m_waiting)
-        all.push_back(entry.first);
-    for (HTREEITEM handle : all)
+        if (!layoutOnly || MovesLayout(entry.second))
+            handles.push_back(entry.first);
+    for (HTREEITEM handle : handles)
         SetWaitingLooks(handle);
 }
 
@@ -234,7 +230,7 @@ LRESULT CDevTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_SETIMAGELIST:
     case WM_STYLECHANGED:
     case WM_SETFONT:
-        SetAllWaitingLooks();
+        SetWaitingLooksWhere(false);
         break;
     case TVM_CREATEDRAGIMAGE:
         SetWaitingLooks(reinterpret_cast<HTREEITEM>(lParam));

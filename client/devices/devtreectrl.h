@@ -28,8 +28,6 @@ public:
     void SetItemBox(HTREEITEM item, int index);
     // Sets the item's icon (and its selected icon) as SetItemImage does; held, without a message.
     void SetItemIcon(HTREEITEM item, int icon);
-    // Items whose icon or box the control has not been given yet.
-    size_t GetWaitingLooks() const { return m_waiting.size(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -54,7 +52,7 @@ private:
     void SetWaitingLooks(HTREEITEM handle);
     void SetShownLooks();
     void SetLayoutLooks();
-    void SetAllWaitingLooks();
+    void SetWaitingLooksWhere(bool layoutOnly);
     void Forget(HTREEITEM handle);
     std::unordered_map<HTREEITEM, int> m_checks;
     int m_nHold = 0;

@@ -96,6 +96,7 @@ private:
     void TickOnlineBoxes(bool now);
     // One slice of the waiting ticks (all of them with `all`); the next slice is posted.
     void ApplyTickSlice(bool all);
+    void PostTickSlice();
     void ClearTicks();
     // Status records or ticks wait for a slice: whole-tree work waits for the last one.
     bool SlicesWaiting() const { return !m_statusQueue.empty() || m_nTickNext < m_tickDevices.size(); }

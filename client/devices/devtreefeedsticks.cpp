@@ -63,9 +63,17 @@ void CDevTreeFeeds::TickOnlineBoxes(bool now)
         m_tickDevices.push_back(entry.first);
     if (now)
         ApplyTickSlice(false);
-    else if (m_bTickSlicePosted)
+    else
+        PostTickSlice();
+}
+
+void CDevTreeFeeds::PostTickSlice()
+{
+    // The next slice after what else is queued for the window (probes, input, paints); all at once
+    // when nothing can be posted.
+    if (m_bTickSlicePosted)
         return;
-    else if (::PostMessageW(m_host.GetFeedWindow(), WM_DEVTREE_TICK_SLICE, 0, 0))
+    if (::PostMessageW(m_host.GetFeedWindow(), WM_DEVTREE_TICK_SLICE, 0, 0))
         m_bTickSlicePosted = true;
     else
         ApplyTickSlice(true);
@@ -109,11 +117,6 @@ void CDevTreeFeeds::ApplyTickSlice(bool all)
         m_bTicksDone = true;
     }
     EndTreeBatch(quiet);
-    if (!SlicesWaiting() || m_bTickSlicePosted || m_nTickNext == 0)
-        return;
-    // The next slice after what else is queued for the window (probes, input, paints).
-    if (::PostMessageW(m_host.GetFeedWindow(), WM_DEVTREE_TICK_SLICE, 0, 0))
-        m_bTickSlicePosted = true;
-    else
-        ApplyTickSlice(true);
+    if (!m_tickDevices.empty())
+        PostTickSlice();
 }

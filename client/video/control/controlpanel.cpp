@@ -235,10 +235,10 @@ void CControlPanel::SelectTab(int index)
         if (pane)
             pane->ToggleLayoutFlag();
     }
+    MakePage(index);
     if (index == m_nCurrentTab)
         return;
     m_nCurrentTab = index;
-    MakePage(index);
     for (int i = 0; i < kTabCount; ++i) {
         if (m_btnTabs[i].GetSafeHwnd()) {
             m_btnTabs[i].SetToggled(i == index ? TRUE : FALSE);
@@ -324,7 +324,6 @@ void CControlPanel::SetPtzSwitchState(int light, int wiper, int)
 void CControlPanel::OpenVoiceTab(int deviceId, int mode, int channel)
 {
     SelectTab(kVoiceTab);
-    MakePage(kVoiceTab);
     if (m_pVoice && m_pVoice->GetSafeHwnd())
         m_pVoice->OpenVoice(deviceId, mode, channel);
 }
@@ -332,7 +331,6 @@ void CControlPanel::OpenVoiceTab(int deviceId, int mode, int channel)
 void CControlPanel::StopVoice(int)
 {
     SelectTab(kVoiceTab);
-    MakePage(kVoiceTab);
     // The page's button would start a session (and ask for a target) when none runs.
     if (m_pVoice && m_pVoice->GetSafeHwnd() && m_pVoice->IsRunning())
         m_pVoice->OnStartStop();
