@@ -14,10 +14,12 @@ namespace {
 constexpr int kDefaultBufferBytes = 2 * 1024 * 1024;
 constexpr int kDefaultLeastDelay = 0;
 constexpr int kDefaultMostDelay = 1000;
+// Frames a turn takes before the worker's other handles get theirs.
+constexpr int kFramesPerTurn = 4;
 }
 
 CPlayHandle::CPlayHandle()
-    : m_nId(0), m_bStopping(false), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_bStreamOpen(false),
+    : m_nId(0), m_bStopping(false), m_bStreamOpen(false),
       m_nBufferBytes(kDefaultBufferBytes), m_nQueuedBytes(0), m_bBroken(false), m_bResetPending(false),
       m_bFlashPending(false), m_bPaused(false), m_bKeyOnly(false), m_bIdle(true), m_nMode(REELFORGE_MODE_REALTIME),
       m_nLeastDelay(kDefaultLeastDelay), m_nMostDelay(kDefaultMostDelay), m_hWnd(nullptr), m_bHaveRect(false),
@@ -33,33 +35,31 @@ CPlayHandle::~CPlayHandle()
 {
     ReleaseWindowDC();
     FreeSurface();
-    if (m_hWake)
-        CloseHandle(m_hWake);
 }
 
 bool CPlayHandle::Start()
 {
-    if (!m_hWake || !m_decoder.Open())
+    if (!m_decoder.Open())
         return false;
-    return m_thread.Start(&CPlayHandle::ThreadRoutine, this) == 1;
+    return CPlayPool::Instance().Add(this);
 }
 
 void CPlayHandle::Stop(std::shared_ptr<CPlayHandle> self)
 {
-    // Written and later read by the handle's own thread only.
-    if (GetCurrentThreadId() == m_thread.GetThreadId())
-        m_self = std::move(self);
     m_bStopping.store(true, std::memory_order_release);
-    m_thread.Stop(5000);
+    if (CPlayPool::InOwnTurn(this)) {
+        // Written here and read by the worker once the turn is over.
+        m_self = std::move(self);
+        CPlayPool::Instance().Finish(this, &CPlayHandle::ReleaseSelf, this);
+        return;
+    }
+    CPlayPool::Instance().Finish(this);
 }
 
-uint32_t CPlayHandle::ThreadRoutine(void* self)
+void CPlayHandle::ReleaseSelf(void* self)
 {
-    auto* play = static_cast<CPlayHandle*>(self);
-    play->Run();
-    // Closed from its own callback: the handle goes with its thread, after the last use of it.
-    std::shared_ptr<CPlayHandle> last = std::move(play->m_self);
-    return 0;
+    // Closed from its own callback: the handle goes now, after the last use of it.
+    std::shared_ptr<CPlayHandle> last = std::move(static_cast<CPlayHandle*>(self)->m_self);
 }
 
 int CPlayHandle::OpenStream(int bufferBytes)
@@ -71,7 +71,7 @@ int CPlayHandle::OpenStream(int bufferBytes)
     m_nQueuedBytes = 0;
     m_bBroken = false;
     m_bResetPending = true;
-    SetEvent(m_hWake);
+    CPlayPool::Instance().Wake(this);
     return 0;
 }
 
@@ -110,10 +110,10 @@ int CPlayHandle::InputFrame(const uint8_t* data, int length, int frameType, uint
     frame.data.resize(static_cast<size_t>(length) + CH264Decoder::kInputPadding, 0);
     m_queue.push_back(std::move(frame));
     m_nQueuedBytes += length;
-    // Waking the thread is a trip to the wineserver: only when it waits.
+    // Only a handle that waits needs its worker told.
     if (m_bIdle) {
         m_bIdle = false;
-        SetEvent(m_hWake);
+        CPlayPool::Instance().Wake(this);
     }
     return 0;
 }
@@ -125,7 +125,7 @@ int CPlayHandle::ResetStream()
     m_nQueuedBytes = 0;
     m_bBroken = false;
     m_bResetPending = true;
-    SetEvent(m_hWake);
+    CPlayPool::Instance().Wake(this);
     return 0;
 }
 
@@ -176,7 +176,7 @@ int CPlayHandle::SetPause(bool on)
     CAutoLock guard(&m_lock);
     m_bPaused = on;
     m_bPaceBase = false;
-    SetEvent(m_hWake);
+    CPlayPool::Instance().Wake(this);
     return 0;
 }
 
@@ -237,7 +237,7 @@ int CPlayHandle::Flash()
 {
     CAutoLock guard(&m_lock);
     m_bFlashPending = true;
-    SetEvent(m_hWake);
+    CPlayPool::Instance().Wake(this);
     return 0;
 }
 
@@ -259,7 +259,7 @@ int CPlayHandle::CaptureJpeg(const char* path)
     return SaveBgrAsJpeg(picture, TextToWide(path)) ? 0 : REELFORGE_ERR_FILE;
 }
 
-// Under m_pictureLock. A capture is rare: it gets a scaler of its own rather than sharing the thread's.
+// Under m_pictureLock. A capture is rare: it gets a scaler of its own rather than sharing the turns'.
 bool CPlayHandle::LastAsBgr(BgrPicture& picture)
 {
     if (m_last.IsEmpty())
@@ -360,25 +360,25 @@ void CPlayHandle::HandlePending()
         Present(m_last.Get(), m_lastColor, 0);
 }
 
-void CPlayHandle::Run()
+DWORD CPlayHandle::RunSlice()
 {
-    HANDLE waits[2] = {m_thread.GetStopEvent(), m_hWake};
+    // What is due now, then a wait until the next frame is due or more arrives.
     DWORD wait = INFINITE;
-    for (;;) {
-        DWORD rc = WaitForMultipleObjects(2, waits, FALSE, wait);
-        if (rc == WAIT_OBJECT_0 || rc == WAIT_FAILED)
+    Frame frame;
+    for (int taken = 0; !Stopping(); ++taken) {
+        if (taken == kFramesPerTurn)
+            return 0;
+        HandlePending();
+        if (Stopping() || !TakeDueFrame(frame, wait) || Stopping())
             break;
-        // Everything due now, then sleep until the next frame is due or more arrives.
-        Frame frame;
-        for (;;) {
-            if (Stopping())
-                break;
-            HandlePending();
-            if (Stopping() || !TakeDueFrame(frame, wait) || Stopping())
-                break;
-            HandleFrame(frame);
-        }
+        HandleFrame(frame);
     }
+    return Stopping() ? INFINITE : wait;
+}
+
+void CPlayHandle::EndOnWorker()
+{
+    // The window DC goes back on the thread that took it.
     ReleaseWindowDC();
     FreeSurface();
 }
@@ -534,7 +534,7 @@ void CPlayHandle::ReleaseWindowDC()
     m_hDrawWnd = nullptr;
 }
 
-// Thread only.
+// In a turn only.
 void CPlayHandle::Present(const AVFrame* picture, const ColorParams& color, int frameType)
 {
     HWND window;

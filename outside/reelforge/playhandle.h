@@ -8,16 +8,16 @@
 #include "audioplayer.h"
 #include "h264decoder.h"
 #include "lock.h"
+#include "playpool.h"
 #include "reelforge.h"
-#include "workerthread.h"
 
-// One play handle: a bounded frame queue fed by any thread, and one decode-and-present thread that
-// decodes the frames, paces them by their 64-bit microsecond stamps, and draws each picture into the
+// One play handle: a bounded frame queue fed by any thread, and turns on a play worker (shared with
+// other handles, CPlayPool) that decode the frames, paces them by their 64-bit microsecond stamps, and draws each picture into the
 // bound window: converted and scaled in one pass into a DIB of the window's size, where the display
 // callback draws on it in picture coordinates, then copied onto the window as it is.
 // Locks: m_lock guards the queue and the settings; m_pictureLock guards the last picture for
-// captures. The thread never calls a callback while holding either, and Stop never holds them.
-class CPlayHandle {
+// captures. A turn never calls a callback while holding either, and Stop never holds them.
+class CPlayHandle : public CPlayPool::Task {
 public:
     CPlayHandle();
     // Stop must have run.
@@ -28,9 +28,9 @@ public:
     bool Start();
     // The id the table gave it, passed back to the source-buffer callback.
     void SetId(int id) { m_nId = id; }
-    // Ends the thread; no callback runs after it returns. From one of the handle's own callbacks
-    // (its own thread) it only tells the thread to end: `self` then keeps the handle alive until the
-    // thread has left that callback and ended, and no further callback comes. A thread whose
+    // Ends the handle's turns; no callback runs after it returns. From one of the handle's own
+    // callbacks (its own turn) it only tells the worker to end it: `self` then keeps the handle alive
+    // until the turn is over and the handle ended, and no further callback comes. A thread whose
     // windows the callbacks send to is served while it waits.
     void Stop(std::shared_ptr<CPlayHandle> self = nullptr);
 
@@ -74,11 +74,12 @@ private:
         uint64_t stamp;
     };
 
-    static uint32_t ThreadRoutine(void* self);
-    // Asked on the thread several times a picture: a flag, where the stop event would cost a
-    // wineserver round trip each time. The event still ends the thread's waits.
+    // Asked in a turn several times a picture.
     bool Stopping() const { return m_bStopping.load(std::memory_order_acquire); }
-    void Run();
+    DWORD RunSlice() override;
+    void EndOnWorker() override;
+    // Drops the handle's hold on itself: the last use of a handle closed in its own turn.
+    static void ReleaseSelf(void* self);
     // A reset or a repaint asked for by another thread.
     void HandlePending();
     // Takes the next frame when it is due; else sets the milliseconds to wait (INFINITE for none).
@@ -101,10 +102,8 @@ private:
 
     std::atomic<int> m_nId;
     std::atomic<bool> m_bStopping;
-    CWorkerThread m_thread;
-    // Set by a close from the handle's own thread; released by that thread as it ends.
+    // Set by a close from the handle's own turn; released by its worker as the handle ends.
     std::shared_ptr<CPlayHandle> m_self;
-    HANDLE m_hWake;
 
     CLock m_lock;
     bool m_bStreamOpen;
@@ -116,7 +115,7 @@ private:
     bool m_bFlashPending;
     bool m_bPaused;
     bool m_bKeyOnly;
-    // The thread found nothing to do and waits (or is about to): a new frame must wake it. While it
+    // The turn found nothing to do and waits (or is about to): a new frame must wake it. While it
     // is busy it comes back for the queue by itself, and a feeder saves the wake-up.
     bool m_bIdle;
     int m_nMode;
@@ -138,7 +137,7 @@ private:
     REELFORGE_SOURCEBUFCB m_pfnSource;
     void* m_pSourceUser;
 
-    // Thread-owned: the decoder, the pacing base, the drawing surface (made once per drawn size; each
+    // Owned by the turns: the decoder, the pacing base, the drawing surface (made once per drawn size; each
     // picture is converted straight into its memory) and the window's device context.
     CH264Decoder m_decoder;
     CBgrConverter m_converter;
@@ -159,7 +158,7 @@ private:
 
     CAudioPlayer m_sound;
 
-    // Written by the thread only, under m_pictureLock; read by captures under it. The last picture
+    // Written by the turns only, under m_pictureLock; read by captures under it. The last picture
     // is a reference to the decoder's buffer and the colour to show it in (its hue already
     // turned): captures and repaints convert it when they need it.
     CLock m_pictureLock;

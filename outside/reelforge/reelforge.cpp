@@ -140,8 +140,8 @@ try {
 }
 VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
-// After this returns no callback of the handle runs. The thread is joined with no lock held; from
-// the handle's own callback it is only told to end, and the handle goes when it has.
+// After this returns no callback of the handle runs. Its last turn is waited for with no lock held;
+// from the handle's own callback it is only told to end, and the handle goes when it has.
 int __stdcall REELFORGE_ClosePlayHandle(int handle)
 try {
     std::shared_ptr<CPlayHandle> play = PlayHandles().Remove(handle);

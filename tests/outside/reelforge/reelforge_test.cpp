@@ -437,7 +437,115 @@ TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
     EXPECT_EQ(0, s_lateCalls.load()) << "display callbacks after their handle was closed";
     EXPECT_GT(shownTotal, 0);
     EXPECT_GT(refused.load(), 0) << "the feeder met closed handles";
-    EXPECT_EQ(threadsBefore, threadCount()) << "every play handle's thread has ended";
+    EXPECT_TRUE(WaitFor([&] { return threadCount() == threadsBefore; }, 5000))
+        << "the play threads end with the last handle: " << threadCount() << " threads, " << threadsBefore << " before";
+}
+
+namespace {
+int ProcessThreadCount()
+{
+    int count = 0;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+    }
+    CloseHandle(snap);
+    return count;
+}
+
+// The plug-in's own entries, by its integer handles.
+struct PlugIn {
+    PFN_REELFORGE_OpenPlayHandle open = nullptr;
+    PFN_REELFORGE_OpenStream openStream = nullptr;
+    PFN_REELFORGE_SetDisplayCallBack setDisplay = nullptr;
+    PFN_REELFORGE_InputFrameData input = nullptr;
+    PFN_REELFORGE_ClosePlayHandle close = nullptr;
+    bool Load()
+    {
+        HMODULE plugin = GetModuleHandleW(L"reelforge.dll");
+        if (!plugin)
+            return false;
+        auto entry = [plugin](const char* name) { return reinterpret_cast<void*>(GetProcAddress(plugin, name)); };
+        open = reinterpret_cast<PFN_REELFORGE_OpenPlayHandle>(entry("REELFORGE_OpenPlayHandle"));
+        openStream = reinterpret_cast<PFN_REELFORGE_OpenStream>(entry("REELFORGE_OpenStream"));
+        setDisplay = reinterpret_cast<PFN_REELFORGE_SetDisplayCallBack>(entry("REELFORGE_SetDisplayCallBack"));
+        input = reinterpret_cast<PFN_REELFORGE_InputFrameData>(entry("REELFORGE_InputFrameData"));
+        close = reinterpret_cast<PFN_REELFORGE_ClosePlayHandle>(entry("REELFORGE_ClosePlayHandle"));
+        return open && openStream && setDisplay && input && close;
+    }
+};
+}
+
+// A thread costs about a megabyte under Wine: many handles play on a few threads, every one of them
+// still shows its pictures, and a callback may close handles that share its thread.
+TEST(PlayHandleCycles, ManyHandlesShareAFewThreadsAndACallbackClosesItsNeighbours)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    const std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
+    ASSERT_FALSE(clip.empty());
+    PlugIn plugin;
+    ASSERT_TRUE(plugin.Load());
+    const int threadsBefore = ProcessThreadCount();
+
+    // More handles than twice the most workers: every worker holds at least two.
+    constexpr int kHandles = 17;
+    struct Cell {
+        const PlugIn* plugin = nullptr;
+        std::vector<int>* handles = nullptr;
+        std::atomic<int> shown{0};
+        std::atomic<bool> closer{false};
+        std::atomic<int> closeFailures{-1};
+        HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~Cell() { CloseHandle(closed); }
+    };
+    std::vector<int> handles(kHandles, 0);
+    std::vector<std::unique_ptr<Cell>> cells;
+    auto onDisplay = [](HDC, int, int, int, uint32_t, uint32_t, int, void* user) {
+        auto* cell = static_cast<Cell*>(user);
+        if (++cell->shown == 1 && cell->closer.load()) {
+            // Every other handle, then its own.
+            int failures = 0;
+            for (size_t i = 1; i < cell->handles->size(); ++i)
+                failures += cell->plugin->close((*cell->handles)[i]) != 0 ? 1 : 0;
+            failures += cell->plugin->close((*cell->handles)[0]) != 0 ? 1 : 0;
+            cell->closeFailures = failures;
+            SetEvent(cell->closed);
+        }
+    };
+    REELFORGE_DISPLAYCB callback = onDisplay;
+    for (int i = 0; i < kHandles; ++i) {
+        cells.push_back(std::make_unique<Cell>());
+        cells[i]->plugin = &plugin;
+        cells[i]->handles = &handles;
+        ASSERT_EQ(0, plugin.open(&handles[i]));
+        ASSERT_EQ(0, plugin.openStream(handles[i], nullptr, 0, 1 << 20));
+        ASSERT_EQ(0, plugin.setDisplay(handles[i], cells[i].get(), callback));
+    }
+    const int playThreads = ProcessThreadCount() - threadsBefore;
+    EXPECT_GE(playThreads, 1);
+    EXPECT_LE(playThreads, 8) << "a thread for each of " << kHandles << " handles";
+
+    for (int i = 1; i < kHandles; ++i)
+        ASSERT_EQ(0, plugin.input(handles[i], clip[0].Data(), clip[0].Length(), REELFORGE_FRAME_KEY, 0, 0));
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 1; i < kHandles; ++i)
+            if (cells[i]->shown.load() == 0)
+                return false;
+        return true;
+    })) << "a handle that shares its thread showed nothing";
+
+    cells[0]->closer = true;
+    ASSERT_EQ(0, plugin.input(handles[0], clip[0].Data(), clip[0].Length(), REELFORGE_FRAME_KEY, 0, 0));
+    if (WaitForSingleObject(cells[0]->closed, 8000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "closing the other handles from a display callback did not return";
+        return;
+    }
+    EXPECT_EQ(0, cells[0]->closeFailures.load());
+    EXPECT_TRUE(WaitFor([&] { return ProcessThreadCount() == threadsBefore; }, 5000))
+        << "the play threads end with the last handle";
 }
 
 TEST_F(PlayHandle, FluentModePacesByTheStamps)
