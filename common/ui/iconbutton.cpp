@@ -1,5 +1,46 @@
 #include "iconbutton.h"
+#include <map>
+#include <mutex>
+#include <utility>
 #include "cwinapp.h"
+
+namespace {
+struct LoadedIcon {
+    HICON handle;
+    int width;
+    int height;
+};
+
+// A resource icon loaded once for the process: every cell of the video grid has a button with the
+// same two icons, and loading one and reading its size cost milliseconds under Wine. The handles
+// live as long as the process and are never destroyed.
+bool SharedIcon(HINSTANCE module, int id, LoadedIcon& out)
+{
+    static std::mutex lock;
+    static std::map<std::pair<HINSTANCE, int>, LoadedIcon> loaded;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = loaded.find({module, id});
+    if (found != loaded.end()) {
+        out = found->second;
+        return true;
+    }
+    HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    ICONINFO info = {};
+    if (!icon || !GetIconInfo(icon, &info)) {
+        if (icon)
+            DestroyIcon(icon);
+        return false;
+    }
+    // GetIconInfo hands out copies of both bitmaps.
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    out = LoadedIcon{icon, static_cast<int>(info.xHotspot * 2), static_cast<int>(info.yHotspot * 2)};
+    loaded.emplace(std::make_pair(module, id), out);
+    return true;
+}
+}
 
 CIconButton::CIconButton()
     : m_ptImageOrg(3, 3), m_ptPressedOffset(1, 1), m_bHover(FALSE), m_bTransparent(FALSE), m_bPressed(FALSE),
@@ -60,11 +101,9 @@ BOOL CIconButton::PreCreateWindow(CREATESTRUCTW& cs)
 
 void CIconButton::FreeIcons()
 {
-    for (Icon& icon : m_icons) {
-        if (icon.handle)
-            DestroyIcon(icon.handle);
+    // The handles are the process's shared ones (SharedIcon).
+    for (Icon& icon : m_icons)
         icon = Icon{nullptr, 0, 0};
-    }
 }
 
 void CIconButton::FreeBackground()
@@ -87,22 +126,13 @@ DWORD CIconButton::SetIconIds(int firstId, int secondId)
     for (int i = 0; i < 2; ++i) {
         if (!ids[i])
             continue;
-        HICON icon = static_cast<HICON>(
-            LoadImageW(module, MAKEINTRESOURCEW(ids[i]), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-        ICONINFO info = {};
-        if (!icon || !GetIconInfo(icon, &info)) {
-            if (icon)
-                DestroyIcon(icon);
+        LoadedIcon icon;
+        if (!SharedIcon(module, ids[i], icon)) {
             FreeIcons();
             Invalidate();
             return 1;
         }
-        // GetIconInfo hands out copies of both bitmaps.
-        if (info.hbmMask)
-            DeleteObject(info.hbmMask);
-        if (info.hbmColor)
-            DeleteObject(info.hbmColor);
-        m_icons[i] = Icon{icon, static_cast<int>(info.xHotspot * 2), static_cast<int>(info.yHotspot * 2)};
+        m_icons[i] = Icon{icon.handle, icon.width, icon.height};
     }
     if (m_hWnd)
         Invalidate();

@@ -159,4 +159,19 @@ TEST_F(IconButtonTest, SettingIconsAgainLeaksNoGdiObject)
     EXPECT_LE(before, after + 4);
 }
 
+// Buttons with the same icons share them: the second still draws them after the first is gone.
+TEST_F(IconButtonTest, AButtonGoingLeavesTheIconsItSharesDrawable)
+{
+    {
+        CIconButton first;
+        ASSERT_TRUE(first.Create(L"", WS_CHILD | WS_VISIBLE, CRect(50, 10, 82, 42), &m_parent, 2003));
+        ASSERT_EQ(0u, first.SetIconIds(294, 295));
+        ASSERT_EQ(0u, first.SetIconIds(295, 294));
+    }
+    MemoryDC dc(32, 32, RGB(1, 2, 3));
+    Draw(dc, 0);
+    EXPECT_EQ(kRest, dc.Pixel(8, 8));
+    EXPECT_EQ(kRest, dc.Pixel(23, 23));
+}
+
 }  // namespace
