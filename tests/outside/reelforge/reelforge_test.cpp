@@ -339,6 +339,22 @@ TEST_F(PlayHandle, ColourParametersChangeThePicture)
     EXPECT_EQ(180, h);
 }
 
+namespace {
+int ProcessThreadCount()
+{
+    int count = 0;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+    }
+    CloseHandle(snap);
+    return count;
+}
+}  // namespace
+
 TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
 {
     ASSERT_NE(nullptr, SharedDecoder());
@@ -361,19 +377,6 @@ TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
         reinterpret_cast<void*>(GetProcAddress(plugin, "REELFORGE_ClosePlayHandle")));
     ASSERT_TRUE(input && reset && open && openStream && setDisplay && close);
 
-    auto threadCount = [] {
-        int count = 0;
-        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-        THREADENTRY32 entry = {};
-        entry.dwSize = sizeof(entry);
-        for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-            if (entry.th32OwnerProcessID == GetCurrentProcessId())
-                ++count;
-        }
-        CloseHandle(snap);
-        return count;
-    };
-
     struct Cycle {
         std::atomic<bool> closed{false};
         std::atomic<int> shown{0};
@@ -391,7 +394,7 @@ TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
     std::atomic<int> current{0};
     std::atomic<bool> stop{false};
     std::atomic<int> refused{0};
-    const int threadsBefore = threadCount();
+    const int threadsBefore = ProcessThreadCount();
     std::thread feeder([&] {
         size_t i = 0;
         bool waitKey = true;
@@ -437,25 +440,11 @@ TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
     EXPECT_EQ(0, s_lateCalls.load()) << "display callbacks after their handle was closed";
     EXPECT_GT(shownTotal, 0);
     EXPECT_GT(refused.load(), 0) << "the feeder met closed handles";
-    EXPECT_TRUE(WaitFor([&] { return threadCount() == threadsBefore; }, 5000))
-        << "the play threads end with the last handle: " << threadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(WaitFor([&] { return ProcessThreadCount() == threadsBefore; }, 5000))
+        << "the play threads end with the last handle: " << ProcessThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 namespace {
-int ProcessThreadCount()
-{
-    int count = 0;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
-    }
-    CloseHandle(snap);
-    return count;
-}
-
 // The plug-in's own entries, by its integer handles.
 struct PlugIn {
     PFN_REELFORGE_OpenPlayHandle open = nullptr;
