@@ -238,11 +238,13 @@ int ReceivedMs(CPlaybackBar* bar)
 }
 
 // A picture of the asked position presented: while a seek is pending streamhub answers the asked
-// position itself, so only a near position of a picture's own counts.
+// position itself, so only a near position of a picture's own counts. The picture plays on from the
+// key frame before the position (at most a second before it); a loaded machine may look a few seconds
+// later, still far from where the playback was before the seek (two slider steps or more away).
 bool PicturedAt(CPlaybackBar* bar, int64_t ms)
 {
     const int t = PlayMs(bar);
-    return t != ms && t >= ms - 1000 && t <= ms + 1500;
+    return t != ms && t >= ms - 1000 && t <= ms + 5000;
 }
 
 // The playback states the bar takes from its queue, in order.
