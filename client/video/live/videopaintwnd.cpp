@@ -1,4 +1,5 @@
 #include "video/live/videopaintwnd.h"
+#include <algorithm>
 #include "uidraw.h"
 
 namespace {
@@ -57,10 +58,48 @@ BOOL CVideoPaintWnd::PreTranslateMessage(MSG* pMsg)
 }
 
 namespace VideoWndPaint {
-void SetRoundRegion(HWND wnd, int left, int top, int right, int bottom)
+namespace {
+void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush)
 {
-    HRGN region = CreateRoundRectRgn(left, top, right, bottom, 5, 5);
-    if (region && !SetWindowRgn(wnd, region, TRUE))
-        DeleteObject(region);
+    // FillRect of an inverted rectangle would fill its mirror.
+    if (right <= left || bottom <= top)
+        return;
+    const RECT r = {left, top, right, bottom};
+    FillRect(dc, &r, brush);
+}
+
+HBRUSH ColourBrush(HDC dc, COLORREF colour)
+{
+    SetDCBrushColor(dc, colour);
+    return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+}
+}
+
+void FillRound(HDC dc, const RECT& shape, COLORREF colour)
+{
+    const COLORREF old = GetDCBrushColor(dc);
+    HBRUSH brush = ColourBrush(dc, colour);
+    const RECT& s = shape;
+    Fill(dc, s.left + 1, s.top, s.right - 1, s.top + 1, brush);
+    Fill(dc, s.left, s.top + 1, s.right, s.bottom - 1, brush);
+    Fill(dc, s.left + 1, s.bottom - 1, s.right - 1, s.bottom, brush);
+    SetDCBrushColor(dc, old);
+}
+
+void FillAroundRound(HDC dc, const RECT& client, const RECT& shape, COLORREF colour)
+{
+    const COLORREF old = GetDCBrushColor(dc);
+    HBRUSH brush = ColourBrush(dc, colour);
+    const RECT &c = client, &s = shape;
+    Fill(dc, c.left, c.top, c.right, s.top, brush);
+    Fill(dc, c.left, s.bottom, c.right, c.bottom, brush);
+    const int top = std::max(c.top, s.top), bottom = std::min(c.bottom, s.bottom);
+    Fill(dc, c.left, top, s.left, bottom, brush);
+    Fill(dc, s.right, top, c.right, bottom, brush);
+    for (const POINT& p : {POINT{s.left, s.top}, POINT{s.right - 1, s.top}, POINT{s.left, s.bottom - 1},
+                           POINT{s.right - 1, s.bottom - 1}})
+        if (PtInRect(&c, p))
+            Fill(dc, p.x, p.y, p.x + 1, p.y + 1, brush);
+    SetDCBrushColor(dc, old);
 }
 }

@@ -68,7 +68,6 @@ void CVideoWnd::Relayout()
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (batch)
         EndDeferWindowPos(batch);
-    VideoWndPaint::SetRoundRegion(m_pTitle->GetSafeHwnd(), 1, 1, client.right - client.left, stripHeight + 5);
 }
 
 void CVideoWnd::OnSize(UINT type, int cx, int cy)
