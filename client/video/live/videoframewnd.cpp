@@ -61,6 +61,10 @@ void CVideoFrameWnd::Relayout()
     GetClientRect(&client);
     RECT picture = VideoWndRules::PictureRect(client, m_pSource ? m_pSource->GetRatio() : 0);
     m_picture.MoveWindow(picture, TRUE);
+    // Unseen (hidden, or a grid laying its windows out with drawing held), the frame and its picture
+    // area repaint when they show, the picture area asking the player for its last picture then.
+    if (!IsWindowVisible())
+        return;
     // The player keeps to the picture area's client size; a redraw of the last picture follows it.
     if (m_pSource)
         m_pSource->FlashWnd();

@@ -3,34 +3,85 @@
 #include "uidraw.h"
 
 namespace {
-// A picture in memory the size of the client area, copied to the window in one BitBlt.
+// One memory picture for every tile part's paint, kept at the largest size asked so far: a grid
+// repaints dozens of parts at once, and a bitmap made and freed for each maps and unmaps its memory.
+// Main thread.
+class SharedPicture {
+public:
+    // A DC holding a picture of at least width x height.
+    HDC Get(int width, int height)
+    {
+        if (m_hDc && width <= m_nWidth && height <= m_nHeight)
+            return m_hDc;
+        Free();
+        m_nWidth = std::max(width, m_nWidth);
+        m_nHeight = std::max(height, m_nHeight);
+        m_hDc = CreateCompatibleDC(nullptr);
+        m_hBitmap = CreatePaintBitmap(m_nWidth, m_nHeight);
+        if (!m_hDc || !m_hBitmap) {
+            Free();
+            return nullptr;
+        }
+        m_hOld = SelectObject(m_hDc, m_hBitmap);
+        return m_hDc;
+    }
+
+private:
+    void Free()
+    {
+        if (m_hDc && m_hOld)
+            SelectObject(m_hDc, m_hOld);
+        if (m_hBitmap)
+            DeleteObject(m_hBitmap);
+        if (m_hDc)
+            DeleteDC(m_hDc);
+        m_hDc = nullptr;
+        m_hBitmap = nullptr;
+        m_hOld = nullptr;
+    }
+
+    HDC m_hDc = nullptr;
+    HBITMAP m_hBitmap = nullptr;
+    HGDIOBJ m_hOld = nullptr;
+    int m_nWidth = 0, m_nHeight = 0;
+};
+
+// Never freed: the process's end takes it.
+SharedPicture& Shared()
+{
+    static SharedPicture* picture = new SharedPicture;
+    return *picture;
+}
+
+// The client area drawn in memory, copied to the window in one BitBlt.
 class MemoryPaint {
 public:
     explicit MemoryPaint(HWND wnd) : m_hWnd(wnd)
     {
         m_hDc = BeginPaint(wnd, &m_ps);
         GetClientRect(wnd, &m_rect);
-        m_hMem = CreateCompatibleDC(m_hDc);
-        m_hBitmap = CreatePaintBitmap(m_rect.right, m_rect.bottom);
-        m_hOld = SelectObject(m_hMem, m_hBitmap);
+        m_hMem = Shared().Get(m_rect.right, m_rect.bottom);
+        // Each paint starts from the DC's defaults, whatever the last one left selected.
+        m_nSaved = m_hMem ? SaveDC(m_hMem) : 0;
     }
     ~MemoryPaint()
     {
-        BitBlt(m_hDc, 0, 0, m_rect.right, m_rect.bottom, m_hMem, 0, 0, SRCCOPY);
-        SelectObject(m_hMem, m_hOld);
-        DeleteObject(m_hBitmap);
-        DeleteDC(m_hMem);
+        if (m_hMem) {
+            RestoreDC(m_hMem, m_nSaved);
+            BitBlt(m_hDc, 0, 0, m_rect.right, m_rect.bottom, m_hMem, 0, 0, SRCCOPY);
+        }
         EndPaint(m_hWnd, &m_ps);
     }
+    // Null when no picture could be made: the window is drawn straight.
     HDC Dc() const { return m_hMem; }
+    HDC WindowDc() const { return m_hDc; }
     const RECT& Rect() const { return m_rect; }
 
 private:
     HWND m_hWnd;
     PAINTSTRUCT m_ps;
     HDC m_hDc, m_hMem;
-    HBITMAP m_hBitmap;
-    HGDIOBJ m_hOld;
+    int m_nSaved;
     RECT m_rect;
 };
 }
@@ -47,7 +98,7 @@ void CVideoPaintWnd::OnPaint()
         return;
     }
     MemoryPaint paint(m_hWnd);
-    DrawInto(paint.Dc(), paint.Rect());
+    DrawInto(paint.Dc() ? paint.Dc() : paint.WindowDc(), paint.Rect());
 }
 
 BOOL CVideoPaintWnd::PreTranslateMessage(MSG* pMsg)

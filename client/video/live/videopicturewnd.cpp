@@ -73,13 +73,18 @@ void CVideoPictureWnd::CentrePlayButton()
 void CVideoPictureWnd::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    CentrePlayButton();
+    // A hidden button (the area plays) is centred when it shows: a grid's layout moves it no more.
+    if (m_playButton.GetSafeHwnd() && (m_playButton.GetStyle() & WS_VISIBLE))
+        CentrePlayButton();
 }
 
 void CVideoPictureWnd::ShowPlayButton(bool show)
 {
-    if (m_playButton.GetSafeHwnd())
-        m_playButton.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (!m_playButton.GetSafeHwnd())
+        return;
+    if (show && !(m_playButton.GetStyle() & WS_VISIBLE))
+        CentrePlayButton();
+    m_playButton.ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CVideoPictureWnd::SetCaption(const CString& text)

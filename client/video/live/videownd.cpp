@@ -78,6 +78,15 @@ void CVideoWnd::OnSize(UINT type, int cx, int cy)
 
 void CVideoWnd::DrawInto(HDC dc, const RECT&) { CUiColorStore::GetInstance().PaintVideoFrame(dc, m_hWnd); }
 
+void CVideoWnd::OnPaint()
+{
+    if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+        ValidateRect(nullptr);
+        return;
+    }
+    CVideoPaintWnd::OnPaint();
+}
+
 BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     return m_content.OnMessage(message, wParam, lParam, pResult);

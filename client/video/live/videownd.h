@@ -98,8 +98,10 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     void DrawInto(HDC dc, const RECT& client) override;
-    // One fill, seen only at the corners the strip and the frame leave.
     bool PaintsThroughMemory() const override { return false; }
+    // The strip and the frame cover the whole client: nothing of the window itself shows, and a grid's
+    // repaint of dozens of them is spared their paint.
+    void OnPaint() override;
     int OnCreate(LPCREATESTRUCTW cs) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
