@@ -70,6 +70,17 @@ void CVideoWnd::Relayout()
         EndDeferWindowPos(batch);
 }
 
+void CVideoWnd::InvalidateParts()
+{
+    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+        return;
+    for (HWND part : {m_pTitle->GetSafeHwnd(), m_pFrame->GetSafeHwnd(), GetPictureHwnd()})
+        ::RedrawWindow(part, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+    CIconButton& play = m_pFrame->GetPicture().GetPlayButton();
+    if (play.GetStyle() & WS_VISIBLE)
+        ::RedrawWindow(play.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
 void CVideoWnd::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);

@@ -85,6 +85,8 @@ public:
     void DeviceSnapshot();
     // The window's own layout (after the title setting changed).
     void Relayout();
+    // Its strip, frame and picture area (and a shown play button) repaint with the next update.
+    void InvalidateParts();
 
     CLiveCell* GetLiveCell() const { return m_content.GetLiveCell(); }
     CTourCell* GetTourCell() const { return m_content.GetTourCell(); }

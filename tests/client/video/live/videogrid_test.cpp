@@ -659,6 +659,67 @@ TEST_F(Grid, ASplitRepaintsTheGridAndOnlyTheSplitButtonsOfTheBar)
     }
 }
 
+// The messages of the given kinds that each window of this thread received while installed.
+class MessageLog {
+public:
+    MessageLog()
+    {
+        s_log = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~MessageLog()
+    {
+        UnhookWindowsHookEx(m_hook);
+        s_log = nullptr;
+    }
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    int Count(HWND wnd, UINT message) const
+    {
+        auto at = m_counts.find({wnd, message});
+        return at == m_counts.end() ? 0 : at->second;
+    }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_log)
+            ++s_log->m_counts[{m->hwnd, m->message}];
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static MessageLog* s_log;
+    HHOOK m_hook = nullptr;
+    std::map<std::pair<HWND, UINT>, int> m_counts;
+};
+MessageLog* MessageLog::s_log = nullptr;
+
+// A split paints each part of a shown window once, with no frame paint or erase before it (each a
+// further message to dozens of windows), and the window under its parts not at all.
+TEST_F(Grid, ASplitPaintsEachPartOnceWithoutEraseOrFramePaint)
+{
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(4);
+    Pump();
+    for (const int split : {2, 4}) {
+        SCOPED_TRACE("to split " + std::to_string(split));
+        MessageLog log;
+        ASSERT_TRUE(log.Hooked());
+        pane.SetSplit(split);
+        UpdateWindow(pane.GetSafeHwnd());
+        for (int i = 0; i < PaneLayout::SplitWindows(split); ++i) {
+            CVideoWnd* wnd = pane.GetWindow(i);
+            EXPECT_EQ(0, log.Count(wnd->GetSafeHwnd(), WM_PAINT)) << i;
+            for (HWND part : {wnd->GetTitleStrip()->GetSafeHwnd(), wnd->GetFrame()->GetSafeHwnd(), wnd->GetPictureHwnd()}) {
+                EXPECT_EQ(1, log.Count(part, WM_PAINT)) << i << ": window " << GetDlgCtrlID(part);
+                EXPECT_EQ(0, log.Count(part, WM_NCPAINT)) << i << ": window " << GetDlgCtrlID(part);
+                EXPECT_EQ(0, log.Count(part, WM_ERASEBKGND)) << i << ": window " << GetDlgCtrlID(part);
+            }
+        }
+    }
+}
+
 // Calls a function at the first window set (WM_WINDOWPOSCHANGING) of this thread while installed.
 class FirstSetHook {
 public:
