@@ -17,4 +17,7 @@ public:
     virtual void PostCaptionText(const CString& text) = 0;
     // The window's title. Any thread.
     virtual void PostTitle(const CString& title) = 0;
+    // On the player's thread, over each picture before it goes on screen: what the area draws on top
+    // of the picture (dc in device pixels, width x height the picture's bitmap). Nothing by default.
+    virtual void DrawOverPicture(HDC dc, int width, int height) {}
 };

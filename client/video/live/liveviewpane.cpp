@@ -222,8 +222,18 @@ void CLiveViewPane::RecalcLayout()
         // bar's two dozen drawn buttons as they are.
         for (HWND button : barPending)
             ::InvalidateRect(button, nullptr, TRUE);
-        ::RedrawWindow(m_hWnd, barMoves ? nullptr : &area, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (barMoves) {
+            ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            return;
+        }
+        // The pane's fill between the windows, then each shown window's parts by name: invalidated
+        // through the pane's children, every part would also get a frame paint and an erase (two more
+        // messages each, for parts that paint every pixel they own).
+        ::RedrawWindow(m_hWnd, &area, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+        for (int i = 0; i < count; ++i)
+            if (target[i])
+                m_windows.Get(i)->InvalidateParts();
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     } else {
         Invalidate(FALSE);
     }

@@ -133,13 +133,13 @@ void CVideoCell::OnDraw(HDC dc, int width, int height, int, uint32_t, uint32_t, 
     // The picture goes on screen when this returns: not while a grid moves the windows.
     CDrawingHold::WaitWhileHeld();
     m_nFrameDrawn = 1;
+    BITMAP bitmap = {};
+    if (!GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap))
+        bitmap = BITMAP{};
     {
-        BITMAP bitmap = {};
         RECT client = {};
         HWND wnd = m_pOwner ? m_pOwner->GetPictureWnd() : nullptr;
-        if (wnd && GetClientRect(wnd, &client) &&
-            GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap) &&
-            bitmap.bmWidth == client.right && bitmap.bmHeight == client.bottom)
+        if (wnd && GetClientRect(wnd, &client) && bitmap.bmWidth == client.right && bitmap.bmHeight == client.bottom)
             ++m_nDrawnCount;
     }
     m_nWidth = width;
@@ -162,15 +162,25 @@ void CVideoCell::OnDraw(HDC dc, int width, int height, int, uint32_t, uint32_t, 
             SetBkMode(dc, oldMode);
         }
     }
-    CAutoLock guard(&m_textLock);
-    if (!m_strStatus.IsEmpty()) {
-        int oldMode = SetBkMode(dc, TRANSPARENT);
-        COLORREF oldColour = SetTextColor(dc, RGB(0, 255, 0));
-        SIZE size = {0, 0};
-        GetTextExtentPoint32W(dc, m_strStatus.GetString(), m_strStatus.GetLength(), &size);
-        TextOutW(dc, (width - size.cx) / 2, (height - size.cy) / 2, m_strStatus.GetString(), m_strStatus.GetLength());
-        SetTextColor(dc, oldColour);
-        SetBkMode(dc, oldMode);
+    {
+        CAutoLock guard(&m_textLock);
+        if (!m_strStatus.IsEmpty()) {
+            int oldMode = SetBkMode(dc, TRANSPARENT);
+            COLORREF oldColour = SetTextColor(dc, RGB(0, 255, 0));
+            SIZE size = {0, 0};
+            GetTextExtentPoint32W(dc, m_strStatus.GetString(), m_strStatus.GetLength(), &size);
+            TextOutW(dc, (width - size.cx) / 2, (height - size.cy) / 2, m_strStatus.GetString(),
+                     m_strStatus.GetLength());
+            SetTextColor(dc, oldColour);
+            SetBkMode(dc, oldMode);
+        }
+    }
+    if (m_pOwner && bitmap.bmWidth > 0 && bitmap.bmHeight > 0) {
+        // In device pixels: the dc maps picture coordinates while the picture is scaled.
+        const int saved = SaveDC(dc);
+        SetMapMode(dc, MM_TEXT);
+        m_pOwner->DrawOverPicture(dc, bitmap.bmWidth, bitmap.bmHeight);
+        RestoreDC(dc, saved);
     }
 }
 

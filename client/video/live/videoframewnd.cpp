@@ -60,17 +60,14 @@ void CVideoFrameWnd::Relayout()
     RECT client;
     GetClientRect(&client);
     RECT picture = VideoWndRules::PictureRect(client, m_pSource ? m_pSource->GetRatio() : 0);
-    m_borders[0] = {client.left, client.top, client.right, picture.top};
-    m_borders[1] = {client.left, picture.bottom - 1, client.right, client.bottom};
-    m_borders[2] = {client.left, picture.top, picture.left, picture.bottom};
-    m_borders[3] = {picture.right - 1, picture.top, client.right, picture.bottom};
     m_picture.MoveWindow(picture, TRUE);
+    // Unseen (hidden, or a grid laying its windows out with drawing held), the frame and its picture
+    // area repaint when they show, the picture area asking the player for its last picture then.
+    if (!IsWindowVisible())
+        return;
     // The player keeps to the picture area's client size; a redraw of the last picture follows it.
     if (m_pSource)
         m_pSource->FlashWnd();
-    VideoWndPaint::SetRoundRegion(m_hWnd, client.left + 1, client.top - 5, client.right, client.bottom);
-    RECT inner = {0, 0, picture.right - picture.left, picture.bottom - picture.top};
-    VideoWndPaint::SetRoundRegion(m_picture.GetSafeHwnd(), inner.left, inner.top, inner.right, inner.bottom);
     Invalidate(FALSE);
 }
 
@@ -80,28 +77,28 @@ void CVideoFrameWnd::OnSize(UINT type, int cx, int cy)
     Relayout();
 }
 
-void CVideoFrameWnd::FillBorders(HDC dc)
-{
-    HBRUSH brush = CreateSolidBrush(CUiColorStore::GetInstance().GetVideoViewColor(m_bSelected));
-    for (const RECT& r : m_borders)
-        FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
 void CVideoFrameWnd::SetSelected(bool selected)
 {
     m_bSelected = selected;
+    m_picture.SetSelected(selected);
     if (!m_hWnd)
         return;
+    // At once, around the picture area that clips it.
     HDC dc = ::GetDC(m_hWnd);
-    FillBorders(dc);
+    RECT client;
+    GetClientRect(&client);
+    DrawInto(dc, client);
     ::ReleaseDC(m_hWnd, dc);
     Invalidate(FALSE);
 }
 
-void CVideoFrameWnd::DrawInto(HDC dc, const RECT&)
+void CVideoFrameWnd::DrawInto(HDC dc, const RECT& client)
 {
-    CUiColorStore::GetInstance().PaintVideoView(dc, m_hWnd, m_bSelected);
+    // Round at the bottom, square where the strip above meets it; the tile shows along its sides.
+    const CUiColorStore& colours = CUiColorStore::GetInstance();
+    const RECT shape = {client.left + 1, client.top - 5, client.right - 1, client.bottom - 1};
+    VideoWndPaint::FillRound(dc, shape, colours.GetVideoViewColor(m_bSelected));
+    VideoWndPaint::FillAroundRound(dc, client, shape, colours.GetColor(24));
 }
 
 void CVideoFrameWnd::OnLButtonDown(UINT, CPoint)

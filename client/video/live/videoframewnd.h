@@ -34,8 +34,6 @@ public:
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
-    void FillBorders(HDC dc);
-
     CVideoPictureWnd m_picture;
     CDropTarget m_dropTarget;
     bool m_bDragAnswered = false;  // from the drag's entry until it leaves or drops
@@ -43,5 +41,4 @@ private:
     bool m_bSelected = false;
     CVideoPartSource* m_pSource = nullptr;
     CVideoPartInput* m_pInput = nullptr;
-    RECT m_borders[4] = {};
 };

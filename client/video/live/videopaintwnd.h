@@ -19,6 +19,10 @@ public:
 };
 
 namespace VideoWndPaint {
-// The window's region with corners rounded by 5 pixels.
-void SetRoundRegion(HWND wnd, int left, int top, int right, int bottom);
+// A tile's parts are drawn rounded rather than cut by a window region, which would be set again, a
+// further window move under Wine, whenever a part's size changes. The round shape is the rectangle
+// less one pixel at each corner; a side may lie outside the client, where the part stays square.
+void FillRound(HDC dc, const RECT& shape, COLORREF colour);
+// The rest of the client around the round shape, in the colour of what lies behind the part.
+void FillAroundRound(HDC dc, const RECT& client, const RECT& shape, COLORREF colour);
 }

@@ -1,4 +1,5 @@
 #include "video/live/videopicturewnd.h"
+#include "uicolorstore.h"
 #include "uifonts.h"
 #include "uiimage.h"
 #include "video/core/videoservices.h"
@@ -72,13 +73,18 @@ void CVideoPictureWnd::CentrePlayButton()
 void CVideoPictureWnd::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    CentrePlayButton();
+    // A hidden button (the area plays) is centred when it shows: a grid's layout moves it no more.
+    if (m_playButton.GetSafeHwnd() && (m_playButton.GetStyle() & WS_VISIBLE))
+        CentrePlayButton();
 }
 
 void CVideoPictureWnd::ShowPlayButton(bool show)
 {
-    if (m_playButton.GetSafeHwnd())
-        m_playButton.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (!m_playButton.GetSafeHwnd())
+        return;
+    if (show && !(m_playButton.GetStyle() & WS_VISIBLE))
+        CentrePlayButton();
+    m_playButton.ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CVideoPictureWnd::SetCaption(const CString& text)
@@ -96,12 +102,45 @@ void CVideoPictureWnd::SetCaption(const CString& text)
 
 bool CVideoPictureWnd::PaintsThroughMemory() const { return !m_pSource || !m_pSource->IsPlayerDrawing(); }
 
+void CVideoPictureWnd::SetSelected(bool selected)
+{
+    if (m_bSelected == selected)
+        return;
+    m_bSelected = selected;
+    if (!m_hWnd)
+        return;
+    // A playing picture takes the edge with the player's next drawing of it.
+    if (m_pSource && m_pSource->IsPlayerDrawing())
+        m_pSource->FlashWnd();
+    else
+        Invalidate(FALSE);
+}
+
+namespace {
+// Where the area's own drawing shows: its client less the last column and row and a pixel at each corner.
+RECT EdgeShape(const RECT& client) { return RECT{client.left, client.top, client.right - 1, client.bottom - 1}; }
+}
+
+void CVideoPictureWnd::DrawEdge(HDC dc, const RECT& client) const
+{
+    VideoWndPaint::FillAroundRound(dc, client, EdgeShape(client),
+                                   CUiColorStore::GetInstance().GetVideoViewColor(m_bSelected));
+}
+
 void CVideoPictureWnd::DrawInto(HDC dc, const RECT& client)
 {
     if (m_pSource && m_pSource->IsPlayerDrawing()) {
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        // Straight to the screen: each pixel once.
+        VideoWndPaint::FillRound(dc, EdgeShape(client), RGB(0, 0, 0));
+        DrawEdge(dc, client);
         return;
     }
+    DrawContent(dc, client);
+    DrawEdge(dc, client);
+}
+
+void CVideoPictureWnd::DrawContent(HDC dc, const RECT& client)
+{
     if (m_pSource && m_pSource->DrawPicture(dc, client))
         return;
     const CVideoServices& services = CVideoServices::Get();

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     bool HasVideo() const { return m_bHasVideo; }
     CIconButton& GetPlayButton() { return m_playButton; }
     void ShowPlayButton(bool show);
+    // Its edge in the colour of the selected window's frame.
+    void SetSelected(bool selected);
+    // The area's rounded edge, in the frame's colour, over what fills the client. Any thread: the
+    // player's draws it over each picture.
+    void DrawEdge(HDC dc, const RECT& client) const;
     void DrawInto(HDC dc, const RECT& client) override;
     // While the player draws here the area is one black fill until its picture comes.
     bool PaintsThroughMemory() const override;
@@ -48,10 +54,13 @@ public:
 
 private:
     void CentrePlayButton();
+    // What fills the client when the player does not draw: the still or fed picture, else the idle one.
+    void DrawContent(HDC dc, const RECT& client);
 
     CVideoPartSource* m_pSource = nullptr;
     CVideoPartInput* m_pInput = nullptr;
     CString m_strCaption;
     bool m_bHasVideo = false;
+    std::atomic<bool> m_bSelected{false};
     CIconButton m_playButton;
 };

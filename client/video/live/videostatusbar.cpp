@@ -57,7 +57,11 @@ void CVideoStatusBar::DrawInto(HDC dc, const RECT& client)
 {
     if (!m_pSource)
         return;
-    CUiColorStore::GetInstance().PaintVideoTitle(dc, m_hWnd, m_bSelected);
+    const CUiColorStore& colours = CUiColorStore::GetInstance();
+    colours.PaintVideoTitle(dc, m_hWnd, m_bSelected);
+    // Round at the top, square where the frame below meets it; the tile shows along its top and sides.
+    const RECT shape = {client.left + 1, client.top + 1, client.right - 1, client.bottom + 4};
+    VideoWndPaint::FillAroundRound(dc, client, shape, colours.GetColor(24));
     if (!CVideoServices::Get().GetShowViewTitle())
         return;
     HGDIOBJ oldFont = SelectObject(dc, CUiFonts::GetNormalFont());

@@ -68,7 +68,17 @@ void CVideoWnd::Relayout()
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (batch)
         EndDeferWindowPos(batch);
-    VideoWndPaint::SetRoundRegion(m_pTitle->GetSafeHwnd(), 1, 1, client.right - client.left, stripHeight + 5);
+}
+
+void CVideoWnd::InvalidateParts()
+{
+    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+        return;
+    for (HWND part : {m_pTitle->GetSafeHwnd(), m_pFrame->GetSafeHwnd(), GetPictureHwnd()})
+        ::RedrawWindow(part, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+    CIconButton& play = m_pFrame->GetPicture().GetPlayButton();
+    if (play.GetStyle() & WS_VISIBLE)
+        ::RedrawWindow(play.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void CVideoWnd::OnSize(UINT type, int cx, int cy)
@@ -78,6 +88,15 @@ void CVideoWnd::OnSize(UINT type, int cx, int cy)
 }
 
 void CVideoWnd::DrawInto(HDC dc, const RECT&) { CUiColorStore::GetInstance().PaintVideoFrame(dc, m_hWnd); }
+
+void CVideoWnd::OnPaint()
+{
+    if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+        ValidateRect(nullptr);
+        return;
+    }
+    CVideoPaintWnd::OnPaint();
+}
 
 BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {

@@ -85,6 +85,8 @@ public:
     void DeviceSnapshot();
     // The window's own layout (after the title setting changed).
     void Relayout();
+    // Its strip, frame and picture area (and a shown play button) repaint with the next update.
+    void InvalidateParts();
 
     CLiveCell* GetLiveCell() const { return m_content.GetLiveCell(); }
     CTourCell* GetTourCell() const { return m_content.GetTourCell(); }
@@ -98,8 +100,10 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     void DrawInto(HDC dc, const RECT& client) override;
-    // One fill, seen only at the corners the strip and the frame leave.
     bool PaintsThroughMemory() const override { return false; }
+    // The strip and the frame cover the whole client: nothing of the window itself shows, and a grid's
+    // repaint of dozens of them is spared their paint.
+    void OnPaint() override;
     int OnCreate(LPCREATESTRUCTW cs) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;

@@ -147,6 +147,12 @@ void CVideoWndContent::SetRememberPlace()
 
 HWND CVideoWndContent::GetPictureWnd() { return m_pPicture ? m_pPicture->GetSafeHwnd() : nullptr; }
 
+void CVideoWndContent::DrawOverPicture(HDC dc, int width, int height)
+{
+    if (m_pPicture)
+        m_pPicture->DrawEdge(dc, RECT{0, 0, width, height});
+}
+
 HWND CVideoWndContent::GetNotifyWnd() { return m_pWindow ? m_pWindow->m_hWnd : nullptr; }
 
 // One message of each kind is queued at a time: a text posted while one waits only replaces the

@@ -56,6 +56,7 @@ public:
     HWND GetNotifyWnd() override;
     void PostCaptionText(const CString& text) override;
     void PostTitle(const CString& title) override;
+    void DrawOverPicture(HDC dc, int width, int height) override;
 
     // CVideoPartSource
     bool IsRecording() override;

@@ -31,6 +31,8 @@
 #include "skintitlebar.h"
 #include "tempfolder.h"
 #include "testclock.h"
+#include "uicolorstore.h"
+#include "uitheme.h"
 #include "uiimage.h"
 #include "video/core/videocommands.h"
 #include "video/live/videownd.h"
@@ -483,6 +485,107 @@ TEST_F(Grid, ASplitMovesOnlyTheWindowsWhosePlaceChanges)
     }
 }
 
+// A split sets each window of the grid at most once: a tile's strip, frame and picture are laid out
+// by their moves alone, their rounded edges painted rather than cut by a window region (setting one
+// is a further window set under Wine, each time the part's size changes).
+TEST_F(Grid, ASplitSetsEachWindowOfTheGridOnceAndNoRegion)
+{
+    m_services.windowCount = 64;
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(8);
+    Pump();
+    for (int split : {4, 8, 4}) {
+        SCOPED_TRACE("to split " + std::to_string(split));
+        PositionLog log;
+        ASSERT_TRUE(log.Hooked());
+        pane.SetSplit(split);
+        UpdateWindow(pane.GetSafeHwnd());
+        for (int i = 0; i < 64; ++i) {
+            CVideoWnd* wnd = pane.GetWindow(i);
+            const HWND parts[] = {wnd->GetSafeHwnd(), wnd->GetTitleStrip()->GetSafeHwnd(),
+                                  wnd->GetFrame()->GetSafeHwnd(), wnd->GetPictureHwnd()};
+            for (HWND part : parts) {
+                EXPECT_LE(log.Of(part).size(), 1u) << i << ": window " << GetDlgCtrlID(part) << " set again";
+                HRGN region = CreateRectRgn(0, 0, 0, 0);
+                EXPECT_EQ(ERROR, GetWindowRgn(part, region)) << i << ": window " << GetDlgCtrlID(part);
+                DeleteObject(region);
+            }
+        }
+    }
+}
+
+// The parts of a tile show the rounded edges they had under their window regions: the strip and the
+// frame leave a pixel of the tile's colour along the tile's sides (and the strip's top) and at their
+// corners, the picture area a column and a row of the frame's colour at its right and bottom and a
+// pixel at each corner, over a playing picture as over the idle one, in the selected frame's colour
+// for the selected window.
+TEST_F(Grid, TheTilesPartsKeepTheirRoundedEdges)
+{
+    // The style's own colours (the tests' store is all black), put back at the end.
+    struct ThemeColours {
+        explicit ThemeColours(LPCWSTR folder) : saved(CUiColorStore::GetInstance())
+        {
+            CUiTheme theme(folder);
+            CUiColorStore::GetInstance().LoadColors(theme);
+        }
+        ~ThemeColours() { CUiColorStore::GetInstance() = saved; }
+        const CUiColorStore saved;
+    } themed(m_user.Path().c_str());
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless(), 0, ReadFileBytes(VX_BARS_CLIP)));
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(2);
+    ASSERT_EQ(1, pane.OpenInFreeWindow(7, 0, 0));
+    pane.SelectWindow(0);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsBars(pane.GetWindow(0)->GetPictureHwnd()); })) << "window 0 plays";
+    const CUiColorStore& colours = CUiColorStore::GetInstance();
+    const COLORREF tile = colours.GetColor(24);
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i == 0 ? "playing, selected" : "idle");
+        CVideoWnd* wnd = pane.GetWindow(i);
+        const COLORREF strip = colours.GetColor(i == 0 ? 25 : 26), view = colours.GetVideoViewColor(i == 0);
+        ASSERT_NE(tile, strip);
+        ASSERT_NE(tile, view);
+        const HWND cell = wnd->GetSafeHwnd();
+        RECT client;
+        GetClientRect(cell, &client);
+        const int w = client.right, h = client.bottom;
+        // The strip, 24 high, across the tile's top.
+        EXPECT_EQ(tile, Pixel(cell, 5, 0)) << "the strip's top row";
+        EXPECT_EQ(tile, Pixel(cell, 0, 12)) << "the strip's left column";
+        EXPECT_EQ(tile, Pixel(cell, w - 1, 12)) << "the strip's right column";
+        EXPECT_EQ(tile, Pixel(cell, 1, 1)) << "the strip's top left corner";
+        EXPECT_EQ(tile, Pixel(cell, w - 2, 1)) << "the strip's top right corner";
+        EXPECT_EQ(strip, Pixel(cell, 2, 1));
+        EXPECT_EQ(strip, Pixel(cell, w - 3, 1));
+        EXPECT_EQ(strip, Pixel(cell, 3, 3));
+        // The frame, below it to the tile's bottom.
+        EXPECT_EQ(tile, Pixel(cell, 0, h / 2)) << "the frame's left column";
+        EXPECT_EQ(tile, Pixel(cell, w - 1, h / 2)) << "the frame's right column";
+        EXPECT_EQ(tile, Pixel(cell, w / 2, h - 1)) << "the frame's bottom row";
+        EXPECT_EQ(tile, Pixel(cell, 1, h - 2)) << "the frame's bottom left corner";
+        EXPECT_EQ(tile, Pixel(cell, w - 2, h - 2)) << "the frame's bottom right corner";
+        EXPECT_EQ(view, Pixel(cell, 2, h - 2));
+        EXPECT_EQ(view, Pixel(cell, w - 3, h - 2));
+        EXPECT_EQ(view, Pixel(cell, 1, h / 2));
+        // The picture area inside the frame.
+        const HWND picture = wnd->GetPictureHwnd();
+        RECT area;
+        GetClientRect(picture, &area);
+        const int pw = area.right, ph = area.bottom;
+        ASSERT_GT(pw, 8);
+        ASSERT_GT(ph, 8);
+        for (POINT p : {POINT{0, 0}, POINT{pw - 2, 0}, POINT{0, ph - 2}, POINT{pw - 2, ph - 2}})
+            EXPECT_EQ(view, Pixel(picture, p.x, p.y)) << "the picture's corner " << p.x << "," << p.y;
+        EXPECT_EQ(view, Pixel(picture, pw - 1, ph / 2)) << "the picture's right column";
+        EXPECT_EQ(view, Pixel(picture, pw / 2, ph - 1)) << "the picture's bottom row";
+        for (POINT p : {POINT{1, 0}, POINT{0, 1}, POINT{pw - 3, 0}, POINT{pw - 2, ph - 3}})
+            EXPECT_NE(view, Pixel(picture, p.x, p.y)) << "the picture at " << p.x << "," << p.y;
+    }
+    pane.CloseAllVideo();
+    servers.Stop();
+}
+
 // The windows of this thread that received WM_PAINT while installed.
 class PaintLog {
 public:
@@ -552,6 +655,67 @@ TEST_F(Grid, ASplitRepaintsTheGridAndOnlyTheSplitButtonsOfTheBar)
             EXPECT_TRUE(log.Painted(wnd->GetTitleStrip()->GetSafeHwnd())) << i;
             EXPECT_TRUE(log.Painted(wnd->GetFrame()->GetSafeHwnd())) << i;
             EXPECT_TRUE(log.Painted(wnd->GetPictureHwnd())) << i;
+        }
+    }
+}
+
+// The messages of the given kinds that each window of this thread received while installed.
+class MessageLog {
+public:
+    MessageLog()
+    {
+        s_log = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~MessageLog()
+    {
+        UnhookWindowsHookEx(m_hook);
+        s_log = nullptr;
+    }
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    int Count(HWND wnd, UINT message) const
+    {
+        auto at = m_counts.find({wnd, message});
+        return at == m_counts.end() ? 0 : at->second;
+    }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_log)
+            ++s_log->m_counts[{m->hwnd, m->message}];
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static MessageLog* s_log;
+    HHOOK m_hook = nullptr;
+    std::map<std::pair<HWND, UINT>, int> m_counts;
+};
+MessageLog* MessageLog::s_log = nullptr;
+
+// A split paints each part of a shown window once, with no frame paint or erase before it (each a
+// further message to dozens of windows), and the window under its parts not at all.
+TEST_F(Grid, ASplitPaintsEachPartOnceWithoutEraseOrFramePaint)
+{
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(4);
+    Pump();
+    for (const int split : {2, 4}) {
+        SCOPED_TRACE("to split " + std::to_string(split));
+        MessageLog log;
+        ASSERT_TRUE(log.Hooked());
+        pane.SetSplit(split);
+        UpdateWindow(pane.GetSafeHwnd());
+        for (int i = 0; i < PaneLayout::SplitWindows(split); ++i) {
+            CVideoWnd* wnd = pane.GetWindow(i);
+            EXPECT_EQ(0, log.Count(wnd->GetSafeHwnd(), WM_PAINT)) << i;
+            for (HWND part : {wnd->GetTitleStrip()->GetSafeHwnd(), wnd->GetFrame()->GetSafeHwnd(), wnd->GetPictureHwnd()}) {
+                EXPECT_EQ(1, log.Count(part, WM_PAINT)) << i << ": window " << GetDlgCtrlID(part);
+                EXPECT_EQ(0, log.Count(part, WM_NCPAINT)) << i << ": window " << GetDlgCtrlID(part);
+                EXPECT_EQ(0, log.Count(part, WM_ERASEBKGND)) << i << ": window " << GetDlgCtrlID(part);
+            }
         }
     }
 }
