@@ -225,11 +225,6 @@ void CUiColorStore::PaintVideoTitle(HDC hdc, HWND hWnd, BOOL active) const
     FillClientRect(hdc, hWnd, GetColor(active ? 25 : 26));
 }
 
-void CUiColorStore::PaintVideoView(HDC hdc, HWND hWnd, BOOL active) const
-{
-    FillClientRect(hdc, hWnd, GetColor(active ? 27 : 28));
-}
-
 void CUiColorStore::PaintTrackBackBar(HDC hdc, const RECT& rect, BOOL expanded) const
 {
     if (expanded)

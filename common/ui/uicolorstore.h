@@ -48,7 +48,6 @@ public:
     void PaintViewPane(HDC hdc, const RECT& rect, LPCWSTR title, BOOL noTitle) const;
     void PaintVideoFrame(HDC hdc, HWND hWnd) const;
     void PaintVideoTitle(HDC hdc, HWND hWnd, BOOL active) const;
-    void PaintVideoView(HDC hdc, HWND hWnd, BOOL active) const;
     void PaintTrackBackBar(HDC hdc, const RECT& rect, BOOL expanded) const;
     void PaintRecordSearchBack(HDC hdc, HWND hWnd) const;
     void PaintResourceSearchPane(HDC hdc, const RECT& rect) const;
