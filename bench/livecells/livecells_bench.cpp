@@ -231,8 +231,8 @@ private:
     std::vector<std::unique_ptr<CountingCell>> m_views;
 };
 
-// The windows set (SetWindowPos, MoveWindow, a deferred batch's entries, a region set) during the
-// split clicks: their WM_WINDOWPOSCHANGING, counted by a hook on the main thread.
+// The windows set (SetWindowPos, MoveWindow, a deferred batch's entries, a region set) during a round
+// of split clicks that is not timed: their WM_WINDOWPOSCHANGING, counted by a hook on the main thread.
 long long g_windowSets = 0;
 LRESULT CALLBACK CountWindowSets(int code, WPARAM wParam, LPARAM lParam)
 {
@@ -594,22 +594,32 @@ int main(int argc, char** argv)
     // The pane's split buttons while every channel plays: to the next smaller grid and back, three times.
     std::vector<double> clicks, layouts;
     bool splitsFollowed = true, drawingAfterClicks = true;
+    int countedClicks = 0;
     if (pane) {
-        HHOOK counter = SetWindowsHookExW(WH_CALLWNDPROC, CountWindowSets, nullptr, GetCurrentThreadId());
+        // Three timed rounds, then one with the window sets counted: a message hook costs every sent
+        // message further wineserver round trips under Wine, which the floor's program does not pay.
         const int first = paneCells->GetSplit();
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 4; ++round) {
+            const bool counting = round == 3;
+            HHOOK counter = counting ? SetWindowsHookExW(WH_CALLWNDPROC, CountWindowSets, nullptr, GetCurrentThreadId())
+                                     : nullptr;
             const int buttons[2] = {first == 8 ? IDC_PANE_SPLIT4 : IDC_PANE_SPLIT2,
                                     first == 8 ? IDC_PANE_SPLIT8 : IDC_PANE_SPLIT4};
             const int splits[2] = {first == 8 ? 4 : 2, first};
             for (int b = 0; b < 2; ++b) {
                 double layout = 0;
-                clicks.push_back(paneCells->ClickSplit(buttons[b], &layout));
-                layouts.push_back(layout);
-                splitsFollowed = splitsFollowed && paneCells->GetSplit() == splits[b];
+                const double ms = paneCells->ClickSplit(buttons[b], &layout);
+                if (counting) {
+                    ++countedClicks;
+                } else {
+                    clicks.push_back(ms);
+                    layouts.push_back(layout);
+                }
+                splitsFollowed = splitsFollowed && ms >= 0 && paneCells->GetSplit() == splits[b];
             }
+            if (counter)
+                UnhookWindowsHookEx(counter);
         }
-        if (counter)
-            UnhookWindowsHookEx(counter);
         // The clicks hold the pictures while the grid is laid out: every channel must draw again after
         // them, or the clicks did less than they were given.
         std::vector<long long> drawnAfterClicks(windows);
@@ -693,7 +703,7 @@ int main(int argc, char** argv)
                clicks.size(), splitsFollowed ? (drawingAfterClicks ? "" : ", A CHANNEL DREW NO MORE AFTER THEM") : ", SOME NOT FOLLOWED",
                *std::min_element(clicks.begin(), clicks.end()), Median(clicks),
                *std::max_element(clicks.begin(), clicks.end()), Median(layouts),
-               static_cast<double>(g_windowSets) / clicks.size());
+               static_cast<double>(g_windowSets) / (countedClicks ? countedClicks : 1));
     }
     std::vector<double> sorted = delays;
     std::sort(sorted.begin(), sorted.end());
