@@ -415,16 +415,20 @@ bool CFakeRtspServer::SendClip(Conn& conn, HANDLE stop)
                 // Later than the picture's stamp: the client gives it the picture's.
                 out += Interleaved(0, RtpHead(97, true, 7, stamp + 5000) + std::string(40, '\x55'));
             }
-            if (!FakeIo::SendAll(sock, out) || !PollRequests(conn, stop))
+            const bool clocked = m_script.frameIntervalMs && m_script.paceByClock;
+            const bool poll = !clocked || (unitIndex + 1) % (1000 / m_script.frameIntervalMs + 1) == 0;
+            if (!FakeIo::SendAll(sock, out) || (poll && !PollRequests(conn, stop)))
                 return false;
             ++unitIndex;
             ++m_nUnitsSent;
-            if (m_script.frameIntervalMs && m_script.paceByClock) {
+            if (clocked) {
                 ++paced;
                 const DWORD due = paceBase + paced * m_script.frameIntervalMs;
                 const int early = static_cast<int>(due - GetTickCount());
                 if (early > 0) {
-                    WaitForSingleObject(stop, static_cast<DWORD>(early));
+                    // A sleep stays in this process; a wait on the stop event is a wineserver round trip.
+                    // The stop is seen at the next unit.
+                    Sleep(static_cast<DWORD>(early));
                 } else if (early < -1000) {
                     paceBase = GetTickCount();
                     paced = 0;

@@ -22,7 +22,9 @@ struct FakeRtspScript {
     int loops = 1;                   // times the clip is sent
     uint32_t frameIntervalMs = 0;    // pause after each access unit
     // frameIntervalMs is the period of the access units by the clock, as a camera sends them: the
-    // time spent sending is not added to it (a sender late by more than a second starts over from now)
+    // time spent sending is not added to it (a sender late by more than a second starts over from now).
+    // Paced so, the sender sleeps between units and reads the client's requests once a second, which
+    // spares the wineserver it shares with the client under test all but one call a unit.
     bool paceByClock = false;
     int gapInFuaOfFrame = -1;        // this access unit's second FU-A fragment is left out
     int garbageBeforeFrame = -1;     // junk bytes (not '$', not "RTSP") before this access unit
