@@ -218,7 +218,7 @@ void CUiColorStore::PaintViewPane(HDC hdc, const RECT& rect, LPCWSTR title, BOOL
     LineAcross(hdc, rect, rect.top + 24, GetColor(23));
 }
 
-void CUiColorStore::PaintVideoFrame(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetColor(24)); }
+void CUiColorStore::PaintVideoFrame(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetVideoFrameColor()); }
 
 void CUiColorStore::PaintVideoTitle(HDC hdc, HWND hWnd, BOOL active) const
 {

@@ -28,6 +28,8 @@ public:
     // Member 1 to 50; 0 for any other number.
     COLORREF GetColor(int member) const;
     COLORREF GetVideoViewColor(BOOL active) const { return GetColor(active ? 27 : 28); }
+    // The video tile's own fill, seen around the rounded strip and frame.
+    COLORREF GetVideoFrameColor() const { return GetColor(24); }
     COLORREF GetRecordSearchColor() const { return GetColor(44); }
     COLORREF GetPlaybackThumbColor() const { return GetColor(48); }
     COLORREF GetPlaybackProgressColor() const { return GetColor(49); }

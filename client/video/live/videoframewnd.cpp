@@ -98,7 +98,7 @@ void CVideoFrameWnd::DrawInto(HDC dc, const RECT& client)
     const CUiColorStore& colours = CUiColorStore::GetInstance();
     const RECT shape = {client.left + 1, client.top - 5, client.right - 1, client.bottom - 1};
     VideoWndPaint::FillRound(dc, shape, colours.GetVideoViewColor(m_bSelected));
-    VideoWndPaint::FillAroundRound(dc, client, shape, colours.GetColor(24));
+    VideoWndPaint::FillAroundRound(dc, client, shape, colours.GetVideoFrameColor());
 }
 
 void CVideoFrameWnd::OnLButtonDown(UINT, CPoint)

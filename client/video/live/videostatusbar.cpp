@@ -61,7 +61,7 @@ void CVideoStatusBar::DrawInto(HDC dc, const RECT& client)
     colours.PaintVideoTitle(dc, m_hWnd, m_bSelected);
     // Round at the top, square where the frame below meets it; the tile shows along its top and sides.
     const RECT shape = {client.left + 1, client.top + 1, client.right - 1, client.bottom + 4};
-    VideoWndPaint::FillAroundRound(dc, client, shape, colours.GetColor(24));
+    VideoWndPaint::FillAroundRound(dc, client, shape, colours.GetVideoFrameColor());
     if (!CVideoServices::Get().GetShowViewTitle())
         return;
     HGDIOBJ oldFont = SelectObject(dc, CUiFonts::GetNormalFont());
