@@ -1,5 +1,8 @@
 #include "bgrconverter.h"
+#include "halfshrink.h"
+#include <algorithm>
 extern "C" {
+#include <libavutil/common.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
@@ -45,13 +48,19 @@ bool CBgrConverter::ConvertScaled(const AVFrame* frame, const ColorParams& color
 
 bool CBgrConverter::Shrink(const AVFrame* frame, int width, int height)
 {
-    if (!m_pShrinker || !m_pSmall || frame->width != m_nShrinkSourceWidth || frame->height != m_nShrinkSourceHeight ||
+    // A cell at most half the picture's size is scaled from the picture halved by a box. Sides in
+    // multiples of four keep every plane's half whole, as every recorder's picture has them.
+    const bool across = width * 2 <= frame->width && frame->width % 4 == 0;
+    const bool down = height * 2 <= frame->height && frame->height % 4 == 0;
+    const int sourceWidth = across ? frame->width / 2 : frame->width;
+    const int sourceHeight = down ? frame->height / 2 : frame->height;
+    if (!m_pShrinker || !m_pSmall || sourceWidth != m_nShrinkSourceWidth || sourceHeight != m_nShrinkSourceHeight ||
         width != m_nShrinkWidth || height != m_nShrinkHeight) {
         sws_freeContext(m_pShrinker);
         av_frame_free(&m_pSmall);
         m_nShrinkWidth = m_nShrinkHeight = 0;
         // YUV420P on both sides: the values pass through as they are, whatever the range.
-        m_pShrinker = sws_getContext(frame->width, frame->height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_YUV420P,
+        m_pShrinker = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_YUV420P,
                                      kScaleFlags, nullptr, nullptr, nullptr);
         m_pSmall = av_frame_alloc();
         if (!m_pShrinker || !m_pSmall)
@@ -63,15 +72,43 @@ bool CBgrConverter::Shrink(const AVFrame* frame, int width, int height)
             av_frame_free(&m_pSmall);
             return false;
         }
-        m_nShrinkSourceWidth = frame->width;
-        m_nShrinkSourceHeight = frame->height;
+        m_nShrinkSourceWidth = sourceWidth;
+        m_nShrinkSourceHeight = sourceHeight;
         m_nShrinkWidth = width;
         m_nShrinkHeight = height;
     }
     // The colour pass reads the range from the small picture as from the decoder's.
     m_pSmall->color_range = frame->format == AV_PIX_FMT_YUVJ420P ? AVCOL_RANGE_JPEG : frame->color_range;
-    return sws_scale(m_pShrinker, frame->data, frame->linesize, 0, frame->height, m_pSmall->data,
-                     m_pSmall->linesize) == height;
+    if (!across && !down)
+        return sws_scale(m_pShrinker, frame->data, frame->linesize, 0, frame->height, m_pSmall->data,
+                         m_pSmall->linesize) == height;
+
+    // The half is made a strip at a time and handed to the scaler as slices, top to bottom: it is
+    // never held whole, and each strip is still in the cache when the scaler reads it.
+    const int lumaStride = FFALIGN(sourceWidth, 64);
+    const int chromaStride = FFALIGN(AV_CEIL_RSHIFT(sourceWidth, 1), 64);
+    const size_t stripBytes = static_cast<size_t>(lumaStride + chromaStride) * kStripRows;
+    if (m_vecStrip.size() < stripBytes + 64)
+        m_vecStrip.resize(stripBytes + 64);
+    // The scaler's SIMD reads want aligned rows.
+    uint8_t* base = m_vecStrip.data() + (64 - reinterpret_cast<uintptr_t>(m_vecStrip.data()) % 64) % 64;
+    uint8_t* const strip[4] = {base, base + lumaStride * kStripRows,
+                               base + lumaStride * kStripRows + chromaStride * (kStripRows / 2), nullptr};
+    const int stripStrides[4] = {lumaStride, chromaStride, chromaStride, 0};
+    const int step = down ? 2 : 1;
+    int made = 0;
+    for (int y = 0; y < sourceHeight; y += kStripRows) {
+        const int rows = std::min(kStripRows, sourceHeight - y);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = plane == 0 ? 0 : 1;
+            const uint8_t* from =
+                frame->data[plane] + static_cast<ptrdiff_t>((y >> shift) * step) * frame->linesize[plane];
+            HalvePlane(from, frame->linesize[plane], AV_CEIL_RSHIFT(frame->width, shift),
+                       AV_CEIL_RSHIFT(rows, shift) * step, strip[plane], stripStrides[plane], across, down);
+        }
+        made += sws_scale(m_pShrinker, strip, stripStrides, y, rows, m_pSmall->data, m_pSmall->linesize);
+    }
+    return made == height;
 }
 
 bool CBgrConverter::Run(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride, int outWidth,

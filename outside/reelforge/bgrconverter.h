@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct AVFrame;
 struct SwsContext;
@@ -22,7 +23,8 @@ inline int BgraStride(int width) { return width * 4; }
 // Decoded YUV 4:2:0 pictures to top-down 24-bit BGR or 32-bit BGRX, converted and scaled with
 // libswscale and its SIMD kernels: in one pass, or, shrinking, scaled in YUV first and then turned
 // into BGRX at the small size (the one-pass path to 32-bit RGB ends in a plain C kernel over a wide
-// filter, the most costly step of a grid of small cells). The scaler and its colour tables are made when the first
+// filter, the most costly step of a grid of small cells); a cell at most half the picture's size is
+// scaled from the picture halved by a box (HalvePlane). The scaler and its colour tables are made when the first
 // picture comes and again only when a side of the picture or of the output, the pixel format, the
 // range or the colour change, so a stream shown at one size pays for them once. The hue is not the
 // scaler's: the decoder turns the chroma itself (CH264Decoder::LastPicture). Used by one thread at a
@@ -52,6 +54,9 @@ private:
     int m_nFlags = 0;
     SwsContext* m_pShrinker = nullptr;
     AVFrame* m_pSmall = nullptr;
+    // Rows of the halved picture between the box and the scaler (even, for the chroma's sake).
+    static constexpr int kStripRows = 32;
+    std::vector<uint8_t> m_vecStrip;
     int m_nShrinkSourceWidth = 0;
     int m_nShrinkSourceHeight = 0;
     int m_nShrinkWidth = 0;
