@@ -157,3 +157,25 @@ function(vx_targets_below dir out)
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
+
+# vx_split_debug(ON|OFF): programs and DLLs linked in folders added while it is ON keep their debug
+# information in <file>.debug beside them, named in the file's .gnu_debuglink, where gdb finds it
+# (addr2line -e <file>.debug places a "module+offset"). Wine reads a program's or DLL's image into
+# memory whole, debug sections included, so left inside they would count in the working set of every
+# process that loads them: about 55 MB of the client's. The shipped binaries and the benchmarks that
+# measure them are split; the tests keep theirs inside. Link rules are read per folder.
+set(VX_LINK_RULES CMAKE_C_LINK_EXECUTABLE CMAKE_CXX_LINK_EXECUTABLE CMAKE_C_CREATE_SHARED_LIBRARY
+    CMAKE_CXX_CREATE_SHARED_LIBRARY CMAKE_C_CREATE_SHARED_MODULE CMAKE_CXX_CREATE_SHARED_MODULE)
+macro(vx_split_debug switch)
+  foreach(vx_rule ${VX_LINK_RULES})
+    if(NOT DEFINED VX_PLAIN_${vx_rule})
+      set(VX_PLAIN_${vx_rule} "${${vx_rule}}")
+    endif()
+    if(${switch})
+      set(${vx_rule} "${VX_PLAIN_${vx_rule}} && ${CMAKE_OBJCOPY} --only-keep-debug <TARGET> <TARGET>.debug && \
+${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=<TARGET>.debug <TARGET>")
+    else()
+      set(${vx_rule} "${VX_PLAIN_${vx_rule}}")
+    endif()
+  endforeach()
+endmacro()
