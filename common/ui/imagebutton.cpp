@@ -79,9 +79,10 @@ void CSkinLongButton::SetImages(LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot, LP
 void CImageButton::LoadImages(const CString paths[4])
 {
     for (int i = 0; i < 4; ++i) {
-        if (m_pImages[i])
-            m_pImages[i]->LoadFile(paths[i]);
+        m_strImagePaths[i] = paths[i];
+        m_bImageRead[i] = false;
     }
+    CUiImage* normal = GetImage(kNormal);
     if (!m_hWnd)
         return;
     RECT rc;
@@ -91,10 +92,23 @@ void CImageButton::LoadImages(const CString paths[4])
         if (GetStyle() & WS_CHILD)
             ::ScreenToClient(hParent, &corner);
     }
-    int w = m_pImages[kNormal] ? static_cast<int>(m_pImages[kNormal]->GetWidth()) : 0;
-    int h = m_pImages[kNormal] ? static_cast<int>(m_pImages[kNormal]->GetHeight()) : 0;
+    int w = normal ? static_cast<int>(normal->GetWidth()) : 0;
+    int h = normal ? static_cast<int>(normal->GetHeight()) : 0;
     MoveWindow(corner.x, corner.y, w, h, TRUE);
     Invalidate(TRUE);
+}
+
+CUiImage* CImageButton::GetImage(int index) const
+{
+    const int state = index & 3;
+    if (state != kNormal && m_strImagePaths[state] == m_strImagePaths[kNormal])
+        return GetImage(kNormal);
+    if (!m_bImageRead[state] && m_pImages[state]) {
+        m_bImageRead[state] = true;
+        if (!m_strImagePaths[state].IsEmpty())
+            m_pImages[state]->LoadFile(m_strImagePaths[state]);
+    }
+    return m_pImages[state].get();
 }
 
 void CImageButton::SetCaption(LPCWSTR caption)
@@ -127,8 +141,8 @@ void CImageButton::PaintButton(const DRAWITEMSTRUCT& item, HFONT font, bool cent
     HBITMAP bitmap = ::CreateCompatibleBitmap(hdc, w > 0 ? w : 1, h > 0 ? h : 1);
     HGDIOBJ oldBitmap = ::SelectObject(mem, bitmap);
     ::SetBkMode(mem, TRANSPARENT);
-    if (m_pImages[state])
-        m_pImages[state]->Draw(mem, 0, 0, w, h);
+    if (CUiImage* image = GetImage(state))
+        image->Draw(mem, 0, 0, w, h);
 
     if (!m_strCaption.IsEmpty()) {
         HGDIOBJ oldFont = ::SelectObject(mem, font);

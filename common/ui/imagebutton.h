@@ -43,7 +43,8 @@ public:
     void SetToggled(BOOL toggled) { m_bToggled = toggled; }
     BOOL IsToggled() const { return m_bToggled; }
     void SetBold(BOOL bold) { m_bBold = bold; }
-    CUiImage* GetImage(int index) const { return m_pImages[index & 3].get(); }
+    // The state's picture, read from its file when first asked for.
+    CUiImage* GetImage(int index) const;
 
     // Which image a button shows, from its owner-draw state and the mouse capture.
     static int GetDrawState(bool toggled, bool selected, bool disabled, bool hasCapture);
@@ -57,14 +58,18 @@ public:
     BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) override;
 
 protected:
-    // Loads the four images and sizes the button to the normal one.
+    // Loads the normal image and sizes the button to it; the other states' images are read when
+    // first drawn (a button of a bar is seldom pressed, and each read is a picture decode).
     void LoadImages(const CString paths[4]);
     int CurrentState(const DRAWITEMSTRUCT& item) const;
     // Image of the state stretched over the client, then the caption at (x, y); copied in one block.
     void PaintButton(const DRAWITEMSTRUCT& item, HFONT font, bool centreY);
 
     HCURSOR m_hHandCursor;
-    std::unique_ptr<CUiImage> m_pImages[4];
+    mutable std::unique_ptr<CUiImage> m_pImages[4];
+    // The file of each state's image; a state whose file is the normal one's shows that image.
+    CString m_strImagePaths[4];
+    mutable bool m_bImageRead[4] = {};
     CString m_strCaption;
     int m_nTextX;
     int m_nTextY;
