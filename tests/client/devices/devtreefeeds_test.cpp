@@ -22,6 +22,7 @@
 #include "devices/pollgroupstore.h"
 #include "devices/realtimereads.h"
 #include "tempfolder.h"
+#include "testclock.h"
 
 using namespace DevTest;
 using DevTreeFake::Narrow;
@@ -703,8 +704,13 @@ TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
         // paint or left it waiting depended on the machine's load.
         Tree().UpdateWindow();
         ItemCallCounter counter(Tree());
-        deliverAll(1);
-        Tree().UpdateWindow();
+        {
+            // One slice, as on an idle machine: a slice that ran out of time on a loaded one gives the
+            // shown rows their looks once more at its end.
+            FrozenTestClock frozen;
+            deliverAll(1);
+            Tree().UpdateWindow();
+        }
         long calls = counter.calls;
         // A set for each row shown; for each touched group and the root: its box, its count's text
         // and its expanded flag taken off and put back for its sort.
