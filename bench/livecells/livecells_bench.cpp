@@ -34,6 +34,7 @@
 #include "devices/devfactory.h"
 #include "devices/devstore.h"
 #include "fakedirserver.h"
+#include "fakeplatformparts.h"
 #include "fakertspserver.h"
 #include "fakewire.h"
 #include "video/live/livecell.h"
@@ -302,10 +303,11 @@ private:
     CLiveViewPane m_pane;
 };
 
+// The checkout's path, compiled in, is UTF-8 and may hold any letters: opened by its wide form.
 std::string ReadClip()
 {
     std::string clip;
-    if (FILE* f = fopen(VX_CLIP_D1, "rb")) {
+    if (FILE* f = FakePlatformParts::OpenUtf8(VX_CLIP_D1, L"rb")) {
         char buf[65536];
         size_t n;
         while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
