@@ -56,12 +56,13 @@ echo "wineserver idle before the runs: $idle cores (subtracted below)"
 
 results="$work/results"
 : >"$results"
-bins="new:$build/bin"
+# Entries "tag:folder"; an array, as the folders may hold blanks.
+bins=("new:$build/bin")
 if [ -n "${VEXRA_LIVE_REF:-}" ]; then
   mkdir -p "$work/ref"
   cp "$build/bin/bench_streamhub_live.exe" "$build/bin/framecodec.dll" "$work/ref/"
   cp "$VEXRA_LIVE_REF/sockyard.dll" "$VEXRA_LIVE_REF/taskcrew.dll" "$work/ref/"
-  bins="ref:$work/ref $bins"
+  bins=("ref:$work/ref" "${bins[@]}")
 fi
 
 run_one() {  # tag, bin folder, channel count, run number
@@ -106,7 +107,7 @@ run_one() {  # tag, bin folder, channel count, run number
 
 for n in $counts; do
   for r in $(seq "$runs"); do
-    for entry in $bins; do run_one "${entry%%:*}" "${entry#*:}" "$n" "$r"; done
+    for entry in "${bins[@]}"; do run_one "${entry%%:*}" "${entry#*:}" "$n" "$r"; done
   done
 done
 

@@ -79,3 +79,22 @@ bool RunProbed(BenchProbe& probe, const std::function<bool()>& done, double boun
     }
     return true;
 }
+
+bool RunProbedByMessage(BenchProbe& probe, const std::function<bool()>& done, double boundMs)
+{
+    const Clock::time_point start = Clock::now();
+    MSG msg;
+    while (!done()) {
+        if (std::chrono::duration<double, std::milli>(Clock::now() - start).count() > boundMs)
+            return false;
+        if (!probe.Posting())
+            probe.Send();
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
