@@ -223,7 +223,8 @@ void RunLarge(BenchPage& page, int deviceId, int records, int rounds)
     bool stopped = true;
     for (int round = 0; round < rounds; ++round) {
         c->OnSearchButton();
-        if (!RunProbedByMessage(probe, [&] { return !c->IsSearching() || results->GetRowCount() > 0; }, 60000) ||
+        if (!RunProbed(
+                probe, [&] { return !c->IsSearching() || results->GetRowCount() > 0; }, 60000, true) ||
             !c->IsSearching()) {
             printf("  stop round %d: the search ended before the press\n", round);
             stopped = false;

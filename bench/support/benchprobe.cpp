@@ -66,21 +66,7 @@ void BenchProbe::Stop()
         poster.join();
 }
 
-bool RunProbed(BenchProbe& probe, const std::function<bool()>& done, double boundMs)
-{
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (std::chrono::duration<double, std::milli>(Clock::now() - start).count() > boundMs)
-            return false;
-        if (!probe.Posting())
-            probe.Send();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
-
-bool RunProbedByMessage(BenchProbe& probe, const std::function<bool()>& done, double boundMs)
+bool RunProbed(BenchProbe& probe, const std::function<bool()>& done, double boundMs, bool everyMessage)
 {
     const Clock::time_point start = Clock::now();
     MSG msg;
@@ -89,7 +75,10 @@ bool RunProbedByMessage(BenchProbe& probe, const std::function<bool()>& done, do
             return false;
         if (!probe.Posting())
             probe.Send();
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!everyMessage) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            Pump();
+        } else if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         } else {

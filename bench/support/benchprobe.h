@@ -35,8 +35,7 @@ private:
 };
 
 // Runs the message loop until `done` holds (true) or `boundMs` pass (false), waking every few ms or on
-// any message, and probing it from the loop when the probe's own thread is not posting.
-bool RunProbed(BenchProbe& probe, const std::function<bool()>& done, double boundMs);
-// The same, `done` asked after every message: work that posts its next step to itself can run to its
-// end within one drain of the queue, past the moment `done` waits for.
-bool RunProbedByMessage(BenchProbe& probe, const std::function<bool()>& done, double boundMs);
+// any message, and probing it from the loop when the probe's own thread is not posting. everyMessage:
+// `done` is asked after each message, not after each drain of the queue (work that posts its next
+// step to itself can run to its end within one drain, past the moment `done` waits for).
+bool RunProbed(BenchProbe& probe, const std::function<bool()>& done, double boundMs, bool everyMessage = false);
