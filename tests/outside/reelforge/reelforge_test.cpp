@@ -340,17 +340,27 @@ TEST_F(PlayHandle, ColourParametersChangeThePicture)
 }
 
 namespace {
-int ProcessThreadCount()
+// By id, not by count: a thread of Wine's or of an earlier test that ends meanwhile must not pass
+// for one of ours, nor hide one of ours that stays.
+std::set<DWORD> ProcessThreadIds()
 {
-    int count = 0;
+    std::set<DWORD> ids;
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
         if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
+            ids.insert(entry.th32ThreadID);
     }
     CloseHandle(snap);
+    return ids;
+}
+
+int ThreadsStartedSince(const std::set<DWORD>& before)
+{
+    int count = 0;
+    for (DWORD id : ProcessThreadIds())
+        count += before.count(id) == 0 ? 1 : 0;
     return count;
 }
 }  // namespace
@@ -394,7 +404,7 @@ TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
     std::atomic<int> current{0};
     std::atomic<bool> stop{false};
     std::atomic<int> refused{0};
-    const int threadsBefore = ProcessThreadCount();
+    const std::set<DWORD> threadsBefore = ProcessThreadIds();
     std::thread feeder([&] {
         size_t i = 0;
         bool waitKey = true;
@@ -440,8 +450,8 @@ TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
     EXPECT_EQ(0, s_lateCalls.load()) << "display callbacks after their handle was closed";
     EXPECT_GT(shownTotal, 0);
     EXPECT_GT(refused.load(), 0) << "the feeder met closed handles";
-    EXPECT_TRUE(WaitFor([&] { return ProcessThreadCount() == threadsBefore; }, 5000))
-        << "the play threads end with the last handle: " << ProcessThreadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(WaitFor([&] { return ThreadsStartedSince(threadsBefore) == 0; }, 5000))
+        << "the play threads end with the last handle: " << ThreadsStartedSince(threadsBefore) << " left";
 }
 
 namespace {
@@ -477,7 +487,7 @@ TEST(PlayHandleCycles, ManyHandlesShareAFewThreadsAndACallbackClosesItsNeighbour
     ASSERT_FALSE(clip.empty());
     PlugIn plugin;
     ASSERT_TRUE(plugin.Load());
-    const int threadsBefore = ProcessThreadCount();
+    const std::set<DWORD> threadsBefore = ProcessThreadIds();
 
     // More handles than twice the most workers: every worker holds at least two.
     constexpr int kHandles = 17;
@@ -513,7 +523,7 @@ TEST(PlayHandleCycles, ManyHandlesShareAFewThreadsAndACallbackClosesItsNeighbour
         ASSERT_EQ(0, plugin.openStream(handles[i], nullptr, 0, 1 << 20));
         ASSERT_EQ(0, plugin.setDisplay(handles[i], cells[i].get(), callback));
     }
-    const int playThreads = ProcessThreadCount() - threadsBefore;
+    const int playThreads = ThreadsStartedSince(threadsBefore);
     EXPECT_GE(playThreads, 1);
     EXPECT_LE(playThreads, 8) << "a thread for each of " << kHandles << " handles";
 
@@ -533,7 +543,7 @@ TEST(PlayHandleCycles, ManyHandlesShareAFewThreadsAndACallbackClosesItsNeighbour
         return;
     }
     EXPECT_EQ(0, cells[0]->closeFailures.load());
-    EXPECT_TRUE(WaitFor([&] { return ProcessThreadCount() == threadsBefore; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return ThreadsStartedSince(threadsBefore) == 0; }, 5000))
         << "the play threads end with the last handle";
 }
 
