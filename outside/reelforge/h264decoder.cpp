@@ -6,9 +6,23 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 }
+#include "zeropages.h"
 
 namespace {
+// How far into a codec's private context its options reach: the context is at least that long. Its
+// size is not published.
+size_t PrivateContextFloor(void* context)
+{
+    size_t floor = 0;
+    for (const AVOption* option = av_opt_next(context, nullptr); option; option = av_opt_next(context, option)) {
+        if (option->type != AV_OPT_TYPE_CONST && option->offset >= 0)
+            floor = std::max(floor, static_cast<size_t>(option->offset) + 1);
+    }
+    return floor;
+}
+
 // Full-range pictures (YUVJ420P) have the same planes as limited-range ones; only the range differs.
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 }
@@ -43,7 +57,14 @@ bool CH264Decoder::Open()
     // One thread per decoder: many cells decode side by side, and frame threads would delay pictures.
     m_pContext->thread_count = 1;
     m_pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    return avcodec_open2(m_pContext, codec, nullptr) == 0;
+    if (avcodec_open2(m_pContext, codec, nullptr) != 0)
+        return false;
+    // The H.264 context carries a film-grain table of about 700 KB that is zeroed when the context is
+    // made and written only for streams with film grain: without this, 64 cells kept 44 MB of zeros.
+    // The options are read through the context's class, which its first field names.
+    if (m_pContext->priv_data && codec->priv_class)
+        ReleaseZeroPages(m_pContext->priv_data, PrivateContextFloor(m_pContext->priv_data));
+    return true;
 }
 
 int CH264Decoder::Receive(bool& gotPicture)
