@@ -17,7 +17,31 @@ runs=${3:-3}
 cmake --build "$build" --target bench_livecells bench_layoutfloor >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
-trap 'wine_env_stop' EXIT
+# The fake servers run in a Wine prefix of their own, with a wineserver of their own: the one measured
+# then serves the client alone, as the platform's servers would be on other machines. (Run without
+# the script, the bench starts the fake in its own prefix, and that wineserver serves both.)
+fake_prefix="$build/wineprefix-fake"
+if [ ! -f "$fake_prefix/system.reg" ]; then
+  WINEPREFIX="$fake_prefix" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
+fi
+WINEPREFIX="$fake_prefix" /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
+fake_out=$(mktemp)
+trap 'WINEPREFIX="$fake_prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1; rm -f "$fake_out"; wine_env_stop' EXIT
+# Starts the fake for one run and prints its two ports; the fake ends when the bench closes its
+# control connection.
+start_fake() {
+  : >"$fake_out"
+  (cd "$build/bin" && WINEPREFIX="$fake_prefix" exec /usr/lib/wine/wine64 bench_livecells.exe serve) \
+    </dev/null >"$fake_out" 2>/dev/null &
+  local line=
+  for _ in $(seq 300); do
+    line=$(tr -d '\r' <"$fake_out" | awk '$1 == "ports" { print $2, $3; exit }')
+    [ -n "$line" ] && break
+    sleep 0.1
+  done
+  [ -n "$line" ] || { echo "the fake servers did not start in their prefix" >&2; return 1; }
+  echo "$line"
+}
 results=$(mktemp)
 # The prefix's wineserver: its CPU counts with the client's (its idle rate, taken here first, is
 # subtracted); the benchmark reads its process entry through Wine's Z: drive.
@@ -38,7 +62,9 @@ for cells in 16 64; do
   for run in $(seq "$runs"); do
     for mode in plain pane; do
       echo "== $cells channels, $mode, run $run (load $(cut -d' ' -f1-3 /proc/loadavg))"
-      (cd "$build/bin" && /usr/lib/wine/wine64 bench_livecells.exe "$cells" "$seconds" "$mode") | tr -d '\r' |
+      ports=$(start_fake) || exit 1
+      # shellcheck disable=SC2086
+      (cd "$build/bin" && /usr/lib/wine/wine64 bench_livecells.exe "$cells" "$seconds" "$mode" $ports) | tr -d '\r' |
         tee -a "$results" | grep -v '^result '
     done
     echo "== $cells cells, the split click's floor, run $run (load $(cut -d' ' -f1-3 /proc/loadavg))"

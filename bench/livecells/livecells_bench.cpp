@@ -4,9 +4,11 @@
 // nothing else) or through a live-view pane at split 4 or 8 as the client shows them: frames sent,
 // received and drawn per channel, CPU seconds, peak memory and the main thread's delay on a probe that
 // another thread posts every 100 ms. Printed, not asserted. The fake servers run in a process of their
-// own (this program started again with "serve"), so the CPU and memory figures are the client's alone;
-// the prefix's wineserver serves both (its share includes the fake's sockets).
-//   bench_livecells.exe [channels] [seconds] [plain|pane]
+// own, so the CPU and memory figures are the client's alone: bench/livecells.sh starts it ("serve") in
+// a Wine prefix of its own and passes its ports, so that the wineserver measured serves the client
+// only, as the platform's servers would be elsewhere; without the ports this program starts it in its
+// own prefix, whose wineserver then serves both.
+//   bench_livecells.exe [channels] [seconds] [plain|pane] [fake's directory port] [fake's control port]
 // The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max
 // probe-p99 click-median wineserver-cores received/s short" for bench/livecells.sh to gather (the pane's
 // split clicks: to the next smaller grid and back, each until the grid has painted again; -1 when a
@@ -318,11 +320,13 @@ std::string ReadClip()
 }
 
 // The fake servers' process: the directory and the RTSP server, every channel the same clip sent by
-// the clock at its stamps' 25 pictures a second. Prints "ports <directory port>", answers each "c" on
-// its input with "sent <access units> connections <accepted>", and serves until its input closes (the
-// bench ended).
+// the clock at its stamps' 25 pictures a second. Prints "ports <directory port> <control port>", then
+// answers each "c" on one connection to its control port with "sent <access units> connections
+// <accepted>", and serves until that connection closes (the bench ended).
 int Serve()
 {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
     const std::string clip = ReadClip();
     CFakeDirServer dir;
     CFakeRtspServer rtsp;
@@ -335,78 +339,70 @@ int Serve()
     std::string codec;
     FakeWire::PutU32(codec, 0);
     dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
-    printf("ports %d\n", dir.Port());
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(at);
+    if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+        return 1;
+    printf("ports %d %d\n", dir.Port(), ntohs(at.sin_port));
     fflush(stdout);
+    SOCKET control = accept(listener, nullptr, nullptr);
+    closesocket(listener);
     char byte;
-    DWORD read = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read == 1) {
+    while (control != INVALID_SOCKET && recv(control, &byte, 1, 0) == 1) {
         if (byte == 'c') {
-            printf("sent %d connections %d\n", rtsp.AccessUnitsSent(), rtsp.Connections());
-            fflush(stdout);
+            char line[96];
+            const int n = snprintf(line, sizeof(line), "sent %d connections %d\n", rtsp.AccessUnitsSent(),
+                                   rtsp.Connections());
+            send(control, line, n, 0);
         }
     }
+    if (control != INVALID_SOCKET)
+        closesocket(control);
     rtsp.Stop();
     dir.Stop();
     return 0;
 }
 
-// This program started again as the fake servers' process, its input and output piped to us.
+// The fake servers' process: started by bench/livecells.sh in a Wine prefix of its own (so that its
+// sockets load a wineserver of their own, not the client's), its ports given on the command line; or
+// this program started again with "serve" in this prefix. Reached through its control port.
 class FakeProcess {
 public:
-    bool Start()
+    bool Start(int dirPort, int controlPort)
     {
-        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-        HANDLE childOut = nullptr, childIn = nullptr;
-        if (!CreatePipe(&m_hOut, &childOut, &inherit, 0) || !CreatePipe(&childIn, &m_hIn, &inherit, 0))
+        if (dirPort <= 0 && !Spawn(dirPort, controlPort))
             return false;
-        SetHandleInformation(m_hOut, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(m_hIn, HANDLE_FLAG_INHERIT, 0);
-        wchar_t exe[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring command = L"\"" + std::wstring(exe) + L"\" serve";
-        STARTUPINFOW start = {};
-        start.cb = sizeof(start);
-        start.dwFlags = STARTF_USESTDHANDLES;
-        start.hStdInput = childIn;
-        start.hStdOutput = childOut;
-        start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        PROCESS_INFORMATION info = {};
-        const BOOL started =
-            CreateProcessW(exe, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &info);
-        CloseHandle(childOut);
-        CloseHandle(childIn);
-        if (!started)
-            return false;
-        CloseHandle(info.hThread);
-        m_hProcess = info.hProcess;
-        // Its first line: the directory's port (a pipe closed without one: it failed).
-        std::string line;
-        char c;
-        DWORD got = 0;
-        while (line.size() < 64 && ReadFile(m_hOut, &c, 1, &got, nullptr) && got == 1 && c != '\n')
-            line += c;
-        return sscanf(line.c_str(), "ports %d", &m_nDirPort) == 1 && m_nDirPort > 0;
+        m_nDirPort = dirPort;
+        m_control = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<u_short>(controlPort));
+        return m_control != INVALID_SOCKET && connect(m_control, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
     }
     uint16_t DirPort() const { return static_cast<uint16_t>(m_nDirPort); }
     // The access units the fake has sent and the connections it has taken so far; false when it
     // did not answer.
     bool Counts(long long& sent, int& connections)
     {
-        DWORD written = 0;
-        if (!m_hIn || !WriteFile(m_hIn, "c", 1, &written, nullptr) || written != 1)
+        if (m_control == INVALID_SOCKET || send(m_control, "c", 1, 0) != 1)
             return false;
         std::string line;
         char c;
-        DWORD got = 0;
-        while (line.size() < 96 && ReadFile(m_hOut, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+        while (line.size() < 96 && recv(m_control, &c, 1, 0) == 1 && c != '\n')
             line += c;
         return sscanf(line.c_str(), "sent %lld connections %d", &sent, &connections) == 2;
     }
+    // Closing the control connection ends the fake.
     void Stop()
     {
-        if (m_hIn) {
-            CloseHandle(m_hIn);
-            m_hIn = nullptr;
+        if (m_control != INVALID_SOCKET) {
+            closesocket(m_control);
+            m_control = INVALID_SOCKET;
         }
         if (m_hProcess && WaitForSingleObject(m_hProcess, 10000) != WAIT_OBJECT_0)
             TerminateProcess(m_hProcess, 1);
@@ -421,9 +417,42 @@ public:
     }
 
 private:
+    bool Spawn(int& dirPort, int& controlPort)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE childOut = nullptr;
+        if (!CreatePipe(&m_hOut, &childOut, &inherit, 0))
+            return false;
+        SetHandleInformation(m_hOut, HANDLE_FLAG_INHERIT, 0);
+        wchar_t exe[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(exe) + L"\" serve";
+        STARTUPINFOW start = {};
+        start.cb = sizeof(start);
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        start.hStdOutput = childOut;
+        start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION info = {};
+        const BOOL started =
+            CreateProcessW(exe, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &info);
+        CloseHandle(childOut);
+        if (!started)
+            return false;
+        CloseHandle(info.hThread);
+        m_hProcess = info.hProcess;
+        // Its first line: the ports (a pipe closed without one: it failed).
+        std::string line;
+        char c;
+        DWORD got = 0;
+        while (line.size() < 64 && ReadFile(m_hOut, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+            line += c;
+        return sscanf(line.c_str(), "ports %d %d", &dirPort, &controlPort) == 2 && dirPort > 0 && controlPort > 0;
+    }
+
     HANDLE m_hProcess = nullptr;
-    HANDLE m_hIn = nullptr;
     HANDLE m_hOut = nullptr;
+    SOCKET m_control = INVALID_SOCKET;
     int m_nDirPort = 0;
 };
 
@@ -444,8 +473,11 @@ int main(int argc, char** argv)
     static BenchServices services;
     CVideoServices::Install(&services);
     STREAMHUB_Initialize(nullptr);
+    // The fake's ports when bench/livecells.sh started it in a prefix of its own.
+    const int fakeDirPort = argc > 5 ? atoi(argv[4]) : 0;
+    const int fakeControlPort = argc > 5 ? atoi(argv[5]) : 0;
     FakeProcess fake;
-    if (!fake.Start()) {
+    if (!fake.Start(fakeDirPort, fakeControlPort)) {
         printf("the fake servers' process did not start\n");
         return 1;
     }
@@ -714,7 +746,8 @@ int main(int argc, char** argv)
     // clicks (the work came out short).
     const double clickMedian = !pane ? 0 : splitsFollowed && drawingAfterClicks ? Median(clicks) : -1;
     if (serverCores >= 0)
-        printf("the prefix's wineserver meanwhile: %.2f cores (the fake's sockets included)\n", serverCores);
+        printf("the prefix's wineserver meanwhile: %.2f cores (%s)\n", serverCores,
+               fakeDirPort > 0 ? "the fake's sockets are served by its own" : "the fake's sockets included");
     printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d\n", mode, cells, drawnRate,
            cpu / elapsed * 100, memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax, probeP99,
            clickMedian, serverCores, received / elapsed / cells, shortRun ? 1 : 0);
