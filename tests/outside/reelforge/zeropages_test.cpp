@@ -58,7 +58,7 @@ TEST(ZeroPages, OnlyWholeZeroPagesInsideTheRangeGoAndWhatWasThereStays)
     const Case cases[] = {
         {"whole pages", "00x000x0", 0, 8 * kPage, "--r---r-"},
         {"begins and ends inside zero pages", "00x000x0", 100, 8 * kPage - 200, "r-r---rr"},
-        {"a byte set at a page's edge", "0x0x00", 0, 6 * kPage, "-r-r--"},
+        {"a byte set at a page's first or last place", "0x00x0", 0, 6 * kPage, "-r--r-"},
         {"inside one page", "000", kPage + 1, kPage - 2, "rrr"},
         {"nothing but data", "xxxx", 0, 4 * kPage, "rrrr"},
         {"an empty range", "00", kPage, 0, "rr"},
