@@ -38,6 +38,7 @@
 #include "fakedirserver.h"
 #include "fakeplatformparts.h"
 #include "fakertspserver.h"
+#include "fakeservercore.h"
 #include "fakewire.h"
 #include "video/live/livecell.h"
 #include "video/live/liveviewpane.h"
@@ -325,8 +326,6 @@ std::string ReadClip()
 // <accepted>", and serves until that connection closes (the bench ended).
 int Serve()
 {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
     const std::string clip = ReadClip();
     CFakeDirServer dir;
     CFakeRtspServer rtsp;
@@ -339,29 +338,28 @@ int Serve()
     std::string codec;
     FakeWire::PutU32(codec, 0);
     dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in at = {};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof(at);
-    if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length) != 0)
-        return 1;
-    printf("ports %d %d\n", dir.Port(), ntohs(at.sin_port));
-    fflush(stdout);
-    SOCKET control = accept(listener, nullptr, nullptr);
-    closesocket(listener);
-    char byte;
-    while (control != INVALID_SOCKET && recv(control, &byte, 1, 0) == 1) {
-        if (byte == 'c') {
-            char line[96];
-            const int n = snprintf(line, sizeof(line), "sent %d connections %d\n", rtsp.AccessUnitsSent(),
-                                   rtsp.Connections());
-            send(control, line, n, 0);
+    // One control connection; its end is the bench's end.
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CFakeTcpListener control;
+    const bool listening = control.Start([&](SOCKET sock, int) {
+        std::string got;
+        while (FakeIo::RecvSome(sock, got, INFINITE, control.StopEvent()) > 0) {
+            for (char byte : got) {
+                if (byte == 'c')
+                    FakeIo::SendAll(sock, "sent " + std::to_string(rtsp.AccessUnitsSent()) + " connections " +
+                                              std::to_string(rtsp.Connections()) + "\n");
+            }
+            got.clear();
         }
-    }
-    if (control != INVALID_SOCKET)
-        closesocket(control);
+        SetEvent(ended);
+    });
+    if (!ended || !listening)
+        return 1;
+    printf("ports %d %d\n", dir.Port(), control.Port());
+    fflush(stdout);
+    WaitForSingleObject(ended, INFINITE);
+    control.Stop();
+    CloseHandle(ended);
     rtsp.Stop();
     dir.Stop();
     return 0;
