@@ -75,7 +75,6 @@ DWORD WINAPI Watch(void*)
 {
     for (;;) {
         Sleep(kPollMs);
-        const ULONGLONG now = GetTickCount64();
         EnterCriticalSection(&s_lock);
         const std::string running = s_running;
         const bool inCase = s_inCase;
@@ -84,6 +83,9 @@ DWORD WINAPI Watch(void*)
         const int result = s_result;
         const ULONGLONG resultAt = s_resultAt;
         LeaveCriticalSection(&s_lock);
+        // Read after the copy: a test that starts between a clock read and the copy would stamp its start
+        // after "now", and the unsigned difference would pass any bound at once.
+        const ULONGLONG now = GetTickCount64();
         if (resultKnown && s_endMs && now - resultAt > s_endMs)
             End("the result (" + std::to_string(result) + ") was known " + Seconds(now - resultAt) +
                     " ago but the program had not ended (" + running + "); it ends with that result",

@@ -259,13 +259,20 @@ public:
                   }
                   ::Sleep(5);
               }
+              m_finished = true;
           })
     {
     }
     ~PlayProbe() { Stop(); }
+    // On the panel's thread. The probe's last message may have been sent after that thread stopped
+    // pumping: it is answered while the probe ends, or the join would wait out the send's time-out.
     void Stop()
     {
         m_running = false;
+        while (m_thread.joinable() && !m_finished) {
+            DevTreeFake::Pump();
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -274,6 +281,7 @@ public:
 
 private:
     std::atomic<bool> m_running{true};
+    std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };
 
