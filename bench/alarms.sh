@@ -13,7 +13,7 @@ rate=${4:-1000}
 seconds=${5:-10}
 cmake --build "$build" --target bench_alarms >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 results=$(mktemp)
 for run in $(seq "$runs"); do

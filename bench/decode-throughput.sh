@@ -26,7 +26,7 @@ cmake --build "$build" --target bench_decode bench_decode_reference >/dev/null
 prefix=$(bash "$root/bench/reelforge/native-ffmpeg.sh" | tail -n1)
 work=$(mktemp -d)
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop; rm -rf "$work"' EXIT
 g++ -O2 -std=c++17 -o "$work/native_decode" "$root/bench/reelforge/native_decode.cpp" -I"$prefix/include" \
   "$prefix/lib/libavcodec.a" "$prefix/lib/libswscale.a" "$prefix/lib/libavutil.a" -lm -lpthread
@@ -57,9 +57,9 @@ for size in $sizes; do
   clip=$work/$size.h264
   ours_runs="" native_runs="" wine_runs=""
   for round in $(seq "$rounds"); do
-    ours=$(cd "$build/bin" && /usr/lib/wine/wine64 bench_decode.exe "Z:${clip//\//\\}" "${repeats[$size]}" "$runs" | tr -d '\r')
+    ours=$(cd "$build/bin" && /usr/lib/wine/wine64 bench_decode.exe "\\\\?\\unix${clip//\//\\}" "${repeats[$size]}" "$runs" | tr -d '\r')
     native=$("$work/native_decode" "$clip" "${repeats[$size]}" "$runs")
-    reference=$(cd "$build/bin" && /usr/lib/wine/wine64 bench_decode_reference.exe "Z:${clip//\//\\}" "${repeats[$size]}" "$runs" | tr -d '\r')
+    reference=$(cd "$build/bin" && /usr/lib/wine/wine64 bench_decode_reference.exe "\\\\?\\unix${clip//\//\\}" "${repeats[$size]}" "$runs" | tr -d '\r')
     [ -n "${setup_printed:-}" ] || { head -n1 <<<"$ours"; head -n1 <<<"$native"; setup_printed=1; }
     ours_runs+=" $(sed -n 's/^ours runs://p' <<<"$ours")"
     native_runs+=" $(sed -n 's/^native runs://p' <<<"$native")"

@@ -10,6 +10,6 @@ rounds=${2:-5}
 recordings=${3:-600}
 cmake --build "$build" --target bench_devsearch >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 (cd "$build/bin" && /usr/lib/wine/wine64 bench_devsearch.exe "$rounds" "$recordings") | tr -d '\r'

@@ -9,6 +9,6 @@ runs=${2:-7}
 vehicles=${3:-10000}
 cmake --build "$build" --target bench_dirdown >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 (cd "$build/bin" && /usr/lib/wine/wine64 bench_dirdown.exe "$runs" "$vehicles")

@@ -7,6 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 cmake --build "$build" --target bench_downloads >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 (cd "$build/bin" && /usr/lib/wine/wine64 bench_downloads.exe "${2:-100}" "${3:-5}") | tr -d '\r'

@@ -16,11 +16,12 @@ seconds=${2:-10}
 runs=${3:-3}
 cmake --build "$build" --target bench_livecells bench_layoutfloor >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 # The fake servers run in a Wine prefix of their own, with a wineserver of their own: the one measured
 # then serves the client alone, as the platform's servers would be on other machines. (Run without
 # the script, the bench starts the fake in its own prefix, and that wineserver serves both.)
 fake_prefix="$build/wineprefix-fake"
+WINEPREFIX="$fake_prefix" wine_env_drives "$build" ""
 if [ ! -f "$fake_prefix/system.reg" ]; then
   WINEPREFIX="$fake_prefix" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
 fi
@@ -44,14 +45,14 @@ start_fake() {
 }
 results=$(mktemp)
 # The prefix's wineserver: its CPU counts with the client's (its idle rate, taken here first, is
-# subtracted); the benchmark reads its process entry through Wine's Z: drive.
+# subtracted); the benchmark reads its process entry as \\?\unix\proc\..., outside every drive.
 server_pid=
 for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
   if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then server_pid=$p; fi
 done
 server_idle=0
 if [ -n "$server_pid" ]; then
-  export VX_WINESERVER_STAT="Z:\\proc\\$server_pid\\stat"
+  export VX_WINESERVER_STAT="\\\\?\\unix\\proc\\$server_pid\\stat"
   ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$server_pid/stat"; }
   idle0=$(ticks)
   sleep 2

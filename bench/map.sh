@@ -8,7 +8,7 @@ shift || true
 benches=(bench_mapdata bench_mapdraw bench_mapsearch)
 cmake --build "$build" --target "${benches[@]}" >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 cd "$build/bin"
 for bench in "${benches[@]}"; do

@@ -7,6 +7,6 @@ build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 cmake --build "$build" --target bench_packparser >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 cd "$build/bin" && /usr/lib/wine/wine64 bench_packparser.exe "$@"

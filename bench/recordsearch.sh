@@ -10,6 +10,6 @@ records=${2:-10000}
 rounds=${3:-10}
 cmake --build "$build" --target bench_recordsearch >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 (cd "$build/bin" && /usr/lib/wine/wine64 bench_recordsearch.exe "$records" "$rounds" ${4:-}) | tr -d '\r'

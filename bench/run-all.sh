@@ -54,7 +54,7 @@ run alarms bash "$root/bench/alarms.sh" "$build"
 direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade bench_eventpanel)
 cmake --build "$build" --target "${direct[@]}" >/dev/null
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 trap 'wine_env_stop' EXIT
 in_bin() { (cd "$build/bin" && /usr/lib/wine/wine64 "$@") }
 run devices in_bin bench_devices.exe

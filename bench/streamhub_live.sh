@@ -21,7 +21,7 @@ cmake --build "$build" --target bench_streamhub_live >/dev/null
 mkdir -p "$build/native"
 g++ -O2 -std=c++17 -o "$build/native/livesender" "$root/tools/livesender/livesender.cpp"
 source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+wine_env_start "$build" "$(build_source "$build")"
 work=$(mktemp -d)
 sender_pid=
 cleanup() {

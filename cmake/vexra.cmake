@@ -1,5 +1,11 @@
 # Small helpers shared by every folder's CMakeLists.
 
+# The drives of the Wine prefix that tests and benchmarks run in (tools/wine-env.sh, which names the
+# same letters): the build folder, which programs run from, and the checkout it was configured from.
+# A test names its data as ${VX_SOURCE_DRIVE}/tests/data/..., the same wherever the checkout lies.
+set(VX_BUILD_DRIVE "V:")
+set(VX_SOURCE_DRIVE "S:")
+
 # vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [POINTER] [SOUND] [LOCKS resource...])
 # One CTest entry per test binary: every entry starts a Wine process. WINDOWS marks binaries that open
 # windows, so a run without a display can leave them out (ctest -LE windows). SOUND gives the binary a

@@ -65,7 +65,7 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   # 8 the talk entry of a vehicle's menu.
   (cd "$build/bin" && exec "$root/tools/wine-run.sh" fakeplatform.exe --port 6605 "${ticks[@]}" \
      --server-switches 5 --display-flags 3 \
-     --log "Z:$build/fakeplatform.log" <"$fake_in" >"$fake_out" 2>&1) &
+     --log "${VEXRA_BUILD_DRIVE^^}\\fakeplatform.log" <"$fake_in" >"$fake_out" 2>&1) &
   fake_pid=$!
   exec 3>"$fake_in"
   rm -f "$fake_in"
@@ -83,9 +83,11 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   echo "(what it serves: $build/fakeplatform.log)"
 fi
 
-# config.ini in the client's data folder, seeded as the client would. Record downloads and captures
-# go to folders of the prefix's C: drive, inside the build folder: the client's default folders lie
-# at the root of the program's drive, which under Wine is the host's /.
+# config.ini in the client's data folder, seeded as the client would. The operator's files land in
+# the build folder, which is the client's program drive (tools/wine-env.sh): record downloads and
+# captures in the client's own folders at the drive's root, <build>/GPS_DOWNLOAD/DOWNLOAD_FILE and
+# CAPTURE_IMAGE (named here too, so a config.ini of an older run follows), and recordings in the
+# recording-disk manager's folder on it, <build>/vexra.
 client_config() {
   local appdata data
   appdata=$(wine_do cmd /c 'echo %APPDATA%')
@@ -94,11 +96,12 @@ client_config() {
     echo "the client's data folder was not found" >&2
     return 0
   fi
-  mkdir -p "$data" "$WINEPREFIX/drive_c/vexra-client/DOWNLOAD_FILE" "$WINEPREFIX/drive_c/vexra-client/CAPTURE_IMAGE"
+  mkdir -p "$data"
   [ -f "$data/config.ini" ] || cp "$build/bin/config.ini.bak" "$data/config.ini"
   # set_ini's awk reads escapes in the value: each backslash is doubled.
-  set_ini "$data/config.ini" CONFIG DOWNPATH 'C:\\vexra-client\\DOWNLOAD_FILE\\'
-  set_ini "$data/config.ini" CONFIG IMGPATH 'C:\\vexra-client\\CAPTURE_IMAGE\\'
+  set_ini "$data/config.ini" CONFIG DOWNPATH "${VEXRA_BUILD_DRIVE^^}\\\\GPS_DOWNLOAD\\\\DOWNLOAD_FILE\\\\"
+  set_ini "$data/config.ini" CONFIG IMGPATH "${VEXRA_BUILD_DRIVE^^}\\\\GPS_DOWNLOAD\\\\CAPTURE_IMAGE\\\\"
+  vaultkeep_seed "$VEXRA_BUILD_DRIVE"
   config_ini=$data/config.ini
 }
 
@@ -147,7 +150,7 @@ if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
   preset_intercom
 fi
-wine_do reg add "$player_entry" /v 'Inno Setup: App Path' /d "Z:$(echo "$build/bin/recplayer" | tr / '\\')" /f >/dev/null
+wine_do reg add "$player_entry" /v 'Inno Setup: App Path' /d "${VEXRA_BUILD_DRIVE^^}\\bin\\recplayer" /f >/dev/null
 cd "$build/bin"
 if [ -z "${VEXRA_XVFB_PID:-}" ] || [ -z "$fake_pid" ]; then
   "$root/tools/wine-run.sh" vexra.exe

@@ -77,12 +77,16 @@ fill_grid() {
 # While the 64 windows play: the client's main-thread delay (tools/uiprobe, 10 s of probes) and the
 # cores of vexra.exe and of the prefix's wineserver over the same seconds, printed and kept in
 # screens/grid64-figures.txt. A figure that cannot be taken says why; the run goes on.
+of_this_prefix() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; }
 grid64_figures() {
   local client server p c0 s0 c1 s1 t0 t1 probe
-  client=$(pgrep -x vexra.exe | head -1)
-  server=
+  # The client and the wineserver of this run's prefix: another client on the machine is not measured.
+  client= server=
+  for p in $(pgrep -x vexra.exe); do
+    of_this_prefix "$p" && client=$p
+  done
   for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && server=$p
+    of_this_prefix "$p" && server=$p
   done
   if [ -z "$client" ] || [ -z "$server" ]; then
     echo "grid64: no figures (vexra.exe '$client', wineserver '$server' not found)"
@@ -1174,7 +1178,7 @@ tour_upgrade() {
         # Browse (274, 189 and 69 x 15 units of 349 x 252), the sample's path typed into the file dialog.
         dialog_click 'Device upgrade' 349 252 308 196
         if wait_until 10 open_file_shown; then
-          xdotool type --delay 20 "Z:$(echo "$build/bin/UpgradeSamples/MDVR_V3.9.1.crc" | tr / '\\')"
+          xdotool type --delay 20 "${VEXRA_BUILD_DRIVE^^}\\bin\\UpgradeSamples\\MDVR_V3.9.1.crc"
           xdotool key Return
           sleep 2
           # Upgrade (215, 226 and 62 x 16 units).

@@ -6,7 +6,8 @@
 # ASCII, made inside the build folder, so that no test and no program passes only where the checkout
 # happens to lie. The copy's own build folder is <build folder>/suite (a link), the compiler cache
 # ignores the checkout's path (CMakeLists.txt), so the copy's build costs what a build in place would.
-# The run fails when it left a file or folder at the host's root or in the user's home.
+# The run fails when it left a file or folder at the host's root or in the user's home, at any of the
+# first three levels: nothing it starts can reach them by design (tools/wine-env.sh), and this says so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -17,12 +18,6 @@ if [ "$(id -u)" = 0 ]; then
 fi
 # Wine reads the host's file names in the locale's character set: the copy's path needs UTF-8.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
-
-# What the host's root and the user's home hold before the run.
-listing() { ls -A "$1" 2>/dev/null | LC_ALL=C sort; }
-home=$HOME
-root_before=$(listing /)
-home_before=$(listing "$home")
 
 # The copy: the checkout's tracked files and those git does not ignore, with their times kept, so a
 # second run rebuilds only what changed.
@@ -42,13 +37,21 @@ fi
 ln -sfn "$checkout/build" "$build/suite"
 echo "test.sh: the suite runs from $checkout (${#checkout} characters)"
 
+# What the host's root and the user's home hold before the run, a few levels deep; each test program
+# lists them again when it ends (tools/wine-test.sh), so a leftover names the program that made it.
+source "$checkout/tools/wine-env.sh"
+export VEXRA_HOST_HOME=$HOME VEXRA_OUTSIDE_SKIP="$root"$'\n'"$build"
+leftovers="$build/leftovers"
+rm -rf "$leftovers" && mkdir -p "$leftovers"
+outside_listing >"$leftovers/before.txt"
+export VEXRA_LEFTOVERS="$leftovers"
+
 t0=$(date +%s)
 cmake -S "$checkout" -B "$checkout/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$checkout/build" -j "$jobs"
 t1=$(date +%s)
 
-source "$checkout/tools/wine-env.sh"
-wine_env_start "$checkout/build"
+wine_env_start "$checkout/build" "$checkout"
 trap wine_env_stop EXIT
 
 cd "$checkout/build"
@@ -61,16 +64,19 @@ trap - EXIT
 
 # Anything new at the host's root or in the home is something a program wrote outside the build folder.
 left=0
-while read -r name; do
-  [ -n "$name" ] || continue
-  echo "test.sh: the run left /$name at the host's root"
+while read -r path; do
+  [ -n "$path" ] || continue
+  # The program that ran while it was made: its own entry or the nearest folder above it.
+  maker= at=$path
+  while [ -z "$maker" ] && [ -n "$at" ] && [ "$at" != / ]; do
+    maker=$(awk -F '\t' -v p="$at" '$1 == p { print $2; exit }' "$leftovers/made.txt" 2>/dev/null)
+    at=${at%/*}
+  done
+  where="at the host's root"
+  case "$path" in "$VEXRA_HOST_HOME"|"$VEXRA_HOST_HOME"/*) where="in the user's home" ;; esac
+  echo "test.sh: the run left $path $where${maker:+ (made while $maker ran)}"
   left=1
-done < <(LC_ALL=C comm -13 <(printf '%s\n' "$root_before") <(listing /))
-while read -r name; do
-  [ -n "$name" ] || continue
-  echo "test.sh: the run left $home/$name in the user's home"
-  left=1
-done < <(LC_ALL=C comm -13 <(printf '%s\n' "$home_before") <(listing "$home"))
+done < <(LC_ALL=C comm -13 "$leftovers/before.txt" <(outside_listing))
 [ "$left" = 0 ] || [ "$status" != 0 ] || status=1
 # Both times as the run's last line, whatever the tests gave (ctest's summary stands above it).
 echo "test.sh: build took $((t1 - t0)) s, tests took $((t3 - t2)) s"

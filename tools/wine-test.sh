@@ -20,10 +20,20 @@ mkdir -p "$temps"
 temp=$(mktemp -d "$temps/$(basename "$1" .exe).XXXXXX")
 export VEXRA_TEST_TEMP="C:\\vexra-test-temp\\${temp##*/}\\"
 out=$temp.out
+# Under tools/test.sh: what appeared at the host's root or in the home while this program ran is
+# noted with its name (VEXRA_LEFTOVERS/made.txt), so the run's own check can say who made it.
+if [ -n "${VEXRA_LEFTOVERS:-}" ]; then
+  source "$(dirname "$0")/wine-env.sh"
+  outside_listing >"$temp.outside"
+fi
 timeout -k 10 "$bound" "$(dirname "$0")/wine-run.sh" "$@" >"$out" 2>&1 </dev/null
 status=$?
+if [ -n "${VEXRA_LEFTOVERS:-}" ]; then
+  LC_ALL=C comm -13 "$temp.outside" <(outside_listing) |
+    awk -v p="$(basename "$1" .exe)" '{ print $0 "\t" p }' >>"$VEXRA_LEFTOVERS/made.txt"
+fi
 cat "$out"
-rm -rf "$temp" "$out"
+rm -rf "$temp" "$out" "$temp.outside"
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   echo "wine-test.sh: $(basename "$1") was still running after ${bound} s and was killed"
   status=124

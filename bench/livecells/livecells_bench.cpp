@@ -143,7 +143,7 @@ double CpuSeconds()
 }
 
 // The prefix's wineserver's CPU seconds (user and system), read from its Linux process entry whose
-// path the script passes in VX_WINESERVER_STAT ("Z:\\proc\\<pid>\\stat"); -1 without one.
+// path the script passes in VX_WINESERVER_STAT ("\\\\?\\unix\\proc\\<pid>\\stat"); -1 without one.
 double WineserverSeconds()
 {
     const char* path = getenv("VX_WINESERVER_STAT");

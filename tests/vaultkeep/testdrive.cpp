@@ -30,7 +30,8 @@ std::wstring Quoted(const std::string& utf8)
     return L"\"" + text + L"\"";
 }
 
-// Runs a host program and waits for it (at most 30 s); false when it cannot start.
+// Runs a host program (named as \\?\unix\...: no drive of the prefix reaches the host's folders) and
+// waits for it (at most 30 s); false when it cannot start.
 bool RunHostProgram(const wchar_t* program, const std::wstring& command)
 {
     STARTUPINFOW startup = {};
@@ -192,7 +193,7 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
                                                                           static_cast<int>(name.size()), &nameUtf8[0],
                                                                           static_cast<int>(nameUtf8.size()), nullptr,
                                                                           nullptr))));
-    if (!RunHostProgram(L"Z:\\bin\\ln", L"ln -s " + Quoted(from) + L" " + Quoted(into + "/" + nameUtf8)))
+    if (!RunHostProgram(L"\\\\?\\unix\\bin\\ln", L"ln -s " + Quoted(from) + L" " + Quoted(into + "/" + nameUtf8)))
         return false;
     // Wine signals a host program's handle before the program is done.
     return WaitFor(isLink);
@@ -205,7 +206,7 @@ bool RemoveTreeWithLinks(const std::wstring& path)
     std::string unixPath = CTestDrive::UnixPath(path);
     if (unixPath.empty())
         return false;
-    if (!RunHostProgram(L"Z:\\bin\\rm", L"rm -rf -- " + Quoted(unixPath)))
+    if (!RunHostProgram(L"\\\\?\\unix\\bin\\rm", L"rm -rf -- " + Quoted(unixPath)))
         return false;
     return WaitFor([&] { return !Exists(path); });
 }

@@ -211,7 +211,8 @@ int main(int, char**)
     options.displayFlags[5] = 1;
     options.displayFlags[11] = 1;
     options.displayFlags[12] = 1;
-    std::string clipFolder = VX_CLIP_DIR;
+    // The build copies the committed clips beside the program: it reads nothing outside the build folder.
+    std::string clipFolder = ProgramFolder() + "clips";
     bool versionGiven = false;
     long seconds = 0;
     uint16_t pttPort = 0;

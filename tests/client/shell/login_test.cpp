@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 #include "map/alarmshieldset.h"
+#include "urlrecorder.h"
 #include "core/apppaths.h"
 #include "devices/devbase.h"
 #include "shell/clientapp.h"
@@ -727,34 +728,21 @@ TEST_F(LoginRoad, TheCheckBoxesFollowEachOther)
 TEST_F(LoginRoad, AClientNewerThanTheServerOpensTheDownloadPageAndEnds)
 {
     ASSERT_TRUE(StartPlatform());
-    // Wine opens web pages with the first program of this list: our recorder.
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    // Quoted whole: Wine splits the value as a command line, and the build's path may hold blanks.
-    const std::wstring script = std::wstring(L"\"") + VX_BROWSER_SCRIPT + L"\"";
-    RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(script.c_str()),
-                   static_cast<DWORD>((script.size() + 1) * sizeof(wchar_t)));
-    DeleteFileW(VX_BROWSER_RECORD);
+    CUrlRecorder browser;
+    ASSERT_TRUE(browser.Ready());
 
     ASSERT_TRUE(OpenAndLogIn(kServerVersion + 1));
     ASSERT_TRUE(Ended());
     EXPECT_EQ(IDCANCEL, m_result);
     ASSERT_EQ(1u, m_dialog.TextCount());
     EXPECT_EQ(T(10137), m_dialog.Texts()[0]);
-    std::string opened;
-    EXPECT_TRUE(WaitFor([&] {
-        opened = TempFolder::ReadFile(VX_BROWSER_RECORD);
-        return !opened.empty();
-    }));
+    const std::string opened = browser.Opened();
     // The shell drops the scheme's own port 80 from the address.
     EXPECT_TRUE(opened == "http://127.0.0.1:80/download.html\n" || opened == "http://127.0.0.1/download.html\n")
         << opened;
     std::vector<std::string> log = Downloads();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ("download appinfo (6/17)", log.back()) << "nothing more is downloaded";
-    RegDeleteValueW(key, L"Browsers");
-    RegCloseKey(key);
 }
 
 TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)

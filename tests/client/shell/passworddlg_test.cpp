@@ -16,6 +16,7 @@
 #include "core/resulttext.h"
 #include "shell/settingslauncher.h"
 #include "tempfolder.h"
+#include "urlrecorder.h"
 #include "core/useroptions.h"
 #include "waitfor.h"
 #include "programresources.h"
@@ -251,41 +252,9 @@ TEST_F(PasswordDialogs, LauncherRightsAndTheWebFrontEndInTheBrowser)
               CString(L"http://127.0.0.1:8080/web/login.html?userSession=S-7788"));
 
     // Wine's browser list points at a recorder, which writes down the address it was asked to open.
-    const std::string recorder = VX_URL_RECORDER;
-    const std::string logUnix = recorder.substr(0, recorder.rfind('/') + 1) + "urls.log";
-    typedef WCHAR*(CDECL * DosNameFn)(const char*);
-    DosNameFn dosName = reinterpret_cast<DosNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-    ASSERT_NE(dosName, nullptr);
-    WCHAR* logDos = dosName(logUnix.c_str());
-    ASSERT_NE(logDos, nullptr);
-    const std::wstring log = logDos;
-    HeapFree(GetProcessHeap(), 0, logDos);
-    DeleteFileW(log.c_str());
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    // The build's path is UTF-8 and may hold blanks: Wine splits the value as a command line.
-    const int length = MultiByteToWideChar(CP_UTF8, 0, recorder.c_str(), -1, nullptr, 0);
-    ASSERT_GT(length, 0);
-    std::wstring command(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, recorder.c_str(), -1, &command[0], length);
-    command.resize(static_cast<size_t>(length - 1));
-    command = L"\"" + command + L"\"";
-    RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    CUrlRecorder browser;
+    ASSERT_TRUE(browser.Ready());
     const CString opened = CSettingsLauncherDlg::OpenWebFrontEndAt(L"http://127.0.0.1:8080/");
     EXPECT_EQ(opened, CString(L"http://127.0.0.1:8080/login.html?userSession=S-7788"));
-    std::string seen;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-        seen = TempFolder::ReadFile(log);
-        return !seen.empty();
-        },
-        15000));
-    EXPECT_EQ(seen, "http://127.0.0.1:8080/login.html?userSession=S-7788\n");
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser");
-    DeleteFileW(log.c_str());
+    EXPECT_EQ(browser.Opened(), "http://127.0.0.1:8080/login.html?userSession=S-7788\n");
 }

@@ -56,9 +56,14 @@ class TapedeckVault : public LoginFolder {};
 TEST_F(TapedeckVault, ARecordingGoesToTodaysFolderAndCountsOnItsDriveWhileOpen)
 {
     ASSERT_NE(nullptr, GetModuleHandleW(L"vaultkeep.dll")) << "loaded by the first initialisation";
-    // The settings the test prefix is seeded with: the host's root behind Z: is never recorded on.
+    // The settings the test prefix is seeded with: C: alone is recorded on, not the build folder's
+    // drive this program runs from.
+    wchar_t program[MAX_PATH] = {};
+    ASSERT_NE(0u, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    const wchar_t other = program[0];
+    ASSERT_NE(L'C', other);
     ASSERT_EQ(0, IsDiskWrite(L'C'));
-    ASSERT_EQ(1, IsDiskWrite(L'Z'));
+    ASSERT_EQ(1, IsDiskWrite(other));
     ASSERT_EQ(0, UseCount(L'C'));
     void* first = nullptr;
     void* second = nullptr;
@@ -77,7 +82,7 @@ TEST_F(TapedeckVault, ARecordingGoesToTodaysFolderAndCountsOnItsDriveWhileOpen)
     EXPECT_EQ(std::wstring::npos, std::wstring(path).find(L'\\', day.size())) << path;
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));
     EXPECT_EQ(2, UseCount(L'C'));
-    EXPECT_EQ(0, UseCount(L'Z')) << "listed, never recorded on";
+    EXPECT_EQ(0, UseCount(other)) << "listed, never recorded on";
 
     ASSERT_EQ(0, TAPEDECK_CloseRecHandle(first));
     EXPECT_EQ(1, UseCount(L'C'));
