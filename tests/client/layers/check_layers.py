@@ -246,7 +246,7 @@ def planted(root):
                   "vxalarms (client/alarms) links vxfencequery but includes none of its headers",
                   "vxalarms (client/alarms) adds its own folder"]
         # Around the one root: a path from the including file's folder, or the root in angle brackets,
-        # reaches a folder above (or a room beside) just as well, and names a client file bare.
+        # reaches a folder or a room above just as well, and names a client file bare.
         shell = first_header(copy, "shell")
         records = first_header(copy, "video/records")
         above = "which stands above it"
