@@ -1,5 +1,6 @@
 #include "alarms/dlgdispatch.h"
 #include <cstring>
+#include "alarms/textchatres.h"
 #include "devices/devbase.h"
 #include "devices/devlistenerregistry.h"
 #include "devices/devstore.h"
@@ -51,8 +52,8 @@ BOOL CDlgDispatch::OnInitDialog()
     SetWindowText(LangText(kCaptionTextId));
     SetDlgItemText(IDOK, LangText(kSendTextId));
     SetDlgItemText(IDCANCEL, LangText(kCloseTextId));
-    SetDlgItemText(1106, LangText(kRecordLabelTextId));
-    SetDlgItemText(1105, LangText(kInputLabelTextId));
+    SetDlgItemText(IDC_TEXTCHAT_RECORD_LABEL, LangText(kRecordLabelTextId));
+    SetDlgItemText(IDC_TEXTCHAT_INPUT_LABEL, LangText(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
     m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     if (LoadDeviceIcons(m_icons))

@@ -9,6 +9,7 @@
 #include "core/excelexport.h"
 #include "core/langtext.h"
 #include "core/recordhelpers.h"
+#include "core/useroptions.h"
 #include "devices/devbase.h"
 #include "devices/devstore.h"
 #include "devices/vehirunchannel.h"
@@ -103,7 +104,7 @@ void CDlgEventList::DeleteNoticeBlock(int32_t* block) { delete[] block; }
 BOOL CDlgEventList::OnInitDialog()
 {
     CImageBackDlg::OnInitDialog();
-    m_bFeature0 = CDevTreeHost::Get().HasFeature(0);
+    m_bFeature0 = CDevTreeHost::Get().HasFeature(FeatureBit::kStandardEdition);
     m_hBrush = ::CreateSolidBrush(CUiColorStore::GetInstance().GetColor(kEventPaneColour));
     for (int kind = 0; kind < kListCount; ++kind) {
         CStatusListCtrl& list = m_lists[kind];

@@ -44,8 +44,8 @@ BOOL CDlgTextChat::OnInitDialog()
     CVehicleTextDlg::OnInitDialog();
     SetDlgItemText(IDOK, LangText(kSendTextId));
     SetDlgItemText(IDCANCEL, LangText(kCloseTextId));
-    SetDlgItemText(1106, LangText(kRecordLabelTextId));
-    SetDlgItemText(1105, LangText(kInputLabelTextId));
+    SetDlgItemText(IDC_TEXTCHAT_RECORD_LABEL, LangText(kRecordLabelTextId));
+    SetDlgItemText(IDC_TEXTCHAT_INPUT_LABEL, LangText(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
     if (LoadDeviceIcons(m_icons))
         m_list.SetImageList(&m_icons, LVSIL_SMALL);

@@ -1,5 +1,6 @@
 #include "alarms/dlgttspresets.h"
 #include <string>
+#include "alarms/eventpanelres.h"
 #include "core/langtext.h"
 #include "messageboxdlg.h"
 
@@ -20,15 +21,15 @@ BOOL CDlgTtsPresetEdit::OnInitDialog()
     SetWindowText(LangText(kEditCaption));
     SetDlgItemText(IDOK, LangText(10001));
     SetDlgItemText(IDCANCEL, LangText(10003));
-    SendDlgItemMessage(1432, EM_LIMITTEXT, kMaxChars, 0);
-    SetDlgItemText(1432, m_strText);
+    SendDlgItemMessage(IDC_TTSPRESETEDIT_TEXT, EM_LIMITTEXT, kMaxChars, 0);
+    SetDlgItemText(IDC_TTSPRESETEDIT_TEXT, m_strText);
     return TRUE;
 }
 
 void CDlgTtsPresetEdit::OnOK()
 {
     CString typed;
-    GetDlgItemText(1432, typed);
+    GetDlgItemText(IDC_TTSPRESETEDIT_TEXT, typed);
     // A preset is one line (the text window sends it as typed and the store keeps a line per slot):
     // a pasted line break becomes a blank.
     std::wstring line;
@@ -66,11 +67,11 @@ BOOL CDlgTtsPresets::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     SetWindowText(LangText(kPresetsCaption));
-    SetDlgItemText(1451, LangText(10034));
-    SetDlgItemText(1452, LangText(10035));
-    SetDlgItemText(1004, LangText(10036));
-    SetDlgItemText(1252, LangText(10037));
-    m_list.SubclassDlgItem(1257, this);
+    SetDlgItemText(IDC_TTSPRESETS_ADD, LangText(10034));
+    SetDlgItemText(IDC_TTSPRESETS_CHANGE, LangText(10035));
+    SetDlgItemText(IDC_TTSPRESETS_DELETE, LangText(10036));
+    SetDlgItemText(IDC_TTSPRESETS_NOTE, LangText(10037));
+    m_list.SubclassDlgItem(IDC_TTSPRESETS_LIST, this);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_list.InsertColumn(0, L"", LVCFMT_LEFT, 200);
     CRect client;
@@ -96,13 +97,13 @@ BOOL CDlgTtsPresets::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-        case 1451:
+        case IDC_TTSPRESETS_ADD:
             Add();
             return TRUE;
-        case 1452:
+        case IDC_TTSPRESETS_CHANGE:
             Change();
             return TRUE;
-        case 1004:
+        case IDC_TTSPRESETS_DELETE:
             Delete();
             return TRUE;
         default:

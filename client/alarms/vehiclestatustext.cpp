@@ -7,6 +7,7 @@
 #include "devices/devbase.h"
 #include "devices/devtreehost.h"
 #include "core/langtext.h"
+#include "core/useroptions.h"
 #include "textformat.h"
 
 namespace {
@@ -230,7 +231,7 @@ void BuildStatus(const GpsBlock& gps, const CDevBase* device, StatusTexts& out)
 
 CString BuildFeeStateText(const CDevBase* device)
 {
-    if (CDevTreeHost::Get().HasFeature(0))
+    if (CDevTreeHost::Get().HasFeature(FeatureBit::kStandardEdition))
         return CString();
     int state = 0, value = 0;
     device->GetServiceInfo(state, value);

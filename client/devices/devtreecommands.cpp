@@ -13,6 +13,7 @@
 #include "linkdesk.h"
 #include "devices/realtimereads.h"
 #include "core/resulttext.h"
+#include "core/useroptions.h"
 
 namespace {
 const int kMaxRecordings = 64;
@@ -496,9 +497,9 @@ void CDevTreeCommands::OnTalkCommand(UINT)
     CDevBase* device = m_selection.Device(channel);
     if (!device)
         return;
-    if (CDevTreeSettings::Get().HasFeature(1))
+    if (CDevTreeSettings::Get().HasFeature(FeatureBit::kPttIntercom))
         CDevTreeActions::Get().OpenWindow(DevWindow::PttIntercom, device->GetId());
-    else if (CDevTreeSettings::Get().HasFeature(5))
+    else if (CDevTreeSettings::Get().HasFeature(FeatureBit::kDeviceCallEdition))
         CDevTreeActions::Get().OpenWindow(DevWindow::DeviceCall, device->GetId());
     else
         CDevTreeActions::Get().OpenWindow(DevWindow::VoiceTab, device->GetId(), 2, kDeviceItemChannel);
@@ -508,7 +509,7 @@ void CDevTreeCommands::OnTalkStopCommand(UINT)
 {
     int channel = -1;
     CDevBase* device = m_selection.Device(channel);
-    if (device && !CDevTreeSettings::Get().HasFeature(1))
+    if (device && !CDevTreeSettings::Get().HasFeature(FeatureBit::kPttIntercom))
         CDevTreeActions::Get().OpenWindow(DevWindow::StopVoice, device->GetId());
 }
 

@@ -132,7 +132,7 @@ public:
     virtual bool HasRight(int rightId) const;
     // HasRight; without the right the operator is told so.
     virtual bool CheckRight(int rightId) const;
-    // Edition feature bit of Versions.ini.
+    // Edition feature bit of Versions.ini, by its FeatureBit name (core/useroptions.h).
     virtual bool HasFeature(int bit) const;
     // The user's display flag (0 to 27).
     virtual bool GetDisplayFlag(int index) const;

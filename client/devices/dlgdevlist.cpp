@@ -5,6 +5,7 @@
 #include "devices/devstore.h"
 #include "devices/devtreehost.h"
 #include "core/langtext.h"
+#include "core/useroptions.h"
 #include "uiformat.h"
 
 CDlgDevList::CDlgDevList(CWnd* pParent) : CDialog(IDD, pParent), m_nDevId(-1), m_bTypeRow(true) {}
@@ -22,7 +23,7 @@ BOOL CDlgDevList::OnInitDialog()
     int first = width / 2 - 8;
     m_list.AddColumn(0, LangText(20034), LVCFMT_CENTER, first);
     m_list.AddColumn(1, LangText(20010), LVCFMT_CENTER, width - first);
-    m_bTypeRow = !CDevTreeSettings::Get().HasFeature(7);
+    m_bTypeRow = !CDevTreeSettings::Get().HasFeature(FeatureBit::kDeviceListEdition);
     std::vector<CString> labels;
     if (m_bTypeRow)
         labels.push_back(LangText(20034) + LangText(20016));

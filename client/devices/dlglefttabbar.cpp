@@ -7,6 +7,7 @@
 #include "devices/dlgdevtree.h"
 #include "devices/dlgpollgrouptree.h"
 #include "core/langtext.h"
+#include "core/useroptions.h"
 #include "devices/leftpanehost.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
@@ -18,7 +19,6 @@ const int kTabX[3] = {5, 74, 143};
 const int kTabY = 5;
 const int kPagesTop = 26;
 const int kCaptionOffset = 10;
-const int kFeatureDeviceCaption = 7;
 }
 
 CDlgLeftTabBar::CDlgLeftTabBar(CWnd* pParent)
@@ -61,7 +61,7 @@ void CDlgLeftTabBar::SetUpButtons()
     const CString normal = skin + L"uinbut_terminal_monitor_normal.jpg";
     const CString over = skin + L"uinbut_terminal_monitor_over.jpg";
     CString captions[3];
-    if (CDevTreeSettings::Get().HasFeature(kFeatureDeviceCaption))
+    if (CDevTreeSettings::Get().HasFeature(FeatureBit::kDeviceListEdition))
         captions[0] = LangText(1000) + LangText(1002);
     else
         captions[0] = LangText(66006);

@@ -7,6 +7,7 @@
 #include "map/dlgmapview.h"
 #include "map/geoboardcalls.h"
 #include "core/langtext.h"
+#include "core/useroptions.h"
 #include "map/mapeventlinks.h"
 #include "map/mapservices.h"
 #include "uiformat.h"
@@ -195,7 +196,7 @@ void CDlgMapView::OnClickMenu(void* key, int group, int item)
             OpenChannel(device, 0);
         break;
     case 1:
-        if (host.HasFeature(5))
+        if (host.HasFeature(FeatureBit::kDeviceCallEdition))
             host.OpenWindow(DevWindow::DeviceCall, id);
         else
             host.OpenWindow(DevWindow::VoiceTab, id, kVoiceTalk, kAllChannels);

@@ -84,13 +84,13 @@ CReportHostDlg::CReportHostDlg(CWnd* pParent) : CPluginHostDlg(IDD_REPORT_HOST, 
 bool CReportHostDlg::ChooseLibrary(LPCWSTR& file, LPCWSTR& dataFolder) const
 {
     const CFeatureBits& bits = CFeatureBits::GetInstance();
-    if (bits.HasFeature(0)) {
+    if (bits.HasFeature(FeatureBit::kStandardEdition)) {
         file = L"tallybook.dll";
         dataFolder = L"plugin/Report/";
-    } else if (bits.HasFeature(4)) {
+    } else if (bits.HasFeature(FeatureBit::kStationEdition)) {
         file = L"tallybook_station.dll";
         dataFolder = L"plugin/Report_station/";
-    } else if (bits.HasFeature(6)) {
+    } else if (bits.HasFeature(FeatureBit::kSeashipEdition)) {
         file = L"tallybook_seaship.dll";
         dataFolder = L"plugin/Report_seaship/";
     } else {

@@ -132,14 +132,14 @@ void CPopupMenuBuilder::PopupMenuAddTalk(CMenu* pMenu, int& nPos, CDevBase* pDev
 {
     if (!Usable(pDevice))
         return;
-    if (Feature(1)) {
+    if (Feature(FeatureBit::kPttIntercom)) {
         if (Right(623))
             Add(pMenu, nPos, 16015, ID_DEV_TALK);
         return;
     }
     if (!Online(pDevice) || !Right(623) || !CClientOptions::GetInstance().IsFlagGWithRight626())
         return;
-    if (!Feature(5) && IsTalkingTo(pDevice))
+    if (!Feature(FeatureBit::kDeviceCallEdition) && IsTalkingTo(pDevice))
         Add(pMenu, nPos, 16016, ID_DEV_TALK_STOP);
     else
         Add(pMenu, nPos, 16015, ID_DEV_TALK);
@@ -210,7 +210,7 @@ void CPopupMenuBuilder::PopupMenuAddParamConfig(CMenu* pMenu, int& nPos, CDevBas
 
 void CPopupMenuBuilder::PopupMenuAddVehicleInfo(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
-    if (!Feature(0) && Usable(pDevice) && Right(652) && pDevice->GetType() != 2)
+    if (!Feature(FeatureBit::kStandardEdition) && Usable(pDevice) && Right(652) && pDevice->GetType() != 2)
         Add(pMenu, nPos, 16078, ID_DEV_VEHICLE_INFO);
 }
 
@@ -258,7 +258,7 @@ void CPopupMenuBuilder::PopupMenuAddVehicleCommands(CMenu* pMenu, int& nPos, CDe
 
 void CPopupMenuBuilder::PopupMenuAddTextCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
-    if (Feature(0) || !Usable(pDevice) || !Online(pDevice) || !Right(656) || !Switch(1))
+    if (Feature(FeatureBit::kStandardEdition) || !Usable(pDevice) || !Online(pDevice) || !Right(656) || !Switch(1))
         return;
     AddSeparatorAlways(pMenu, nPos);
     Add(pMenu, nPos, 16074, ID_DEV_RESTART);
@@ -273,7 +273,7 @@ void CPopupMenuBuilder::PopupMenuAddMotionDetect(CMenu* pMenu, int& nPos, CDevBa
 
 void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
-    if (Feature(0) || !Usable(pDevice) || !Online(pDevice) || !Right(656))
+    if (Feature(FeatureBit::kStandardEdition) || !Usable(pDevice) || !Online(pDevice) || !Right(656))
         return;
     if (KindSub(pDevice, 1, 4)) {
         PopupMenuAddSeparator(pMenu, nPos);
@@ -352,7 +352,7 @@ void CPopupMenuBuilder::PopupMenuAddTtsTexts(CMenu* pMenu, int& nPos)
 
 void CPopupMenuBuilder::PopupMenuAddFeeStats(CMenu* pMenu, int& nPos)
 {
-    if (!Feature(0))
+    if (!Feature(FeatureBit::kStandardEdition))
         Add(pMenu, nPos, LangText(20013) + LangText(10026), ID_DEV_FEE_STATS);
 }
 
@@ -381,7 +381,7 @@ void CPopupMenuBuilder::PopupMenuAddSettingsMenu(CMenu* pMenu, int& nPos)
         PopupMenuAddSeparator(pMenu, nPos);
         Add(pMenu, nPos, 69000, ID_TOP_ALARM_SHIELD);
     }
-    if (!Feature(0)) {
+    if (!Feature(FeatureBit::kStandardEdition)) {
         PopupMenuAddSeparator(pMenu, nPos);
         Add(pMenu, nPos, 27086, ID_TOP_OIL_CALIBRATION);
     }

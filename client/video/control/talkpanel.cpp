@@ -7,6 +7,7 @@
 #include "devices/devtreehost.h"
 #include "devices/dlgselectdevices.h"
 #include "core/langtext.h"
+#include "core/useroptions.h"
 #include "messageboxdlg.h"
 #include "timeutil.h"
 #include "uiimage.h"
@@ -285,7 +286,7 @@ void CTalkPanel::OnStartStop()
             m_vecBroadcast.clear();
             UpdateTargetText();
         }
-    } else if (CVideoSettings::Get().HasFeature(5)) {
+    } else if (CVideoSettings::Get().HasFeature(FeatureBit::kDeviceCallEdition)) {
         // Talk by the button is a call of the device's driver phone; a talk over the network starts
         // from outside only.
         if (SelectTarget(false))

@@ -3,7 +3,10 @@
 
 - A client file names a client header by its folder from the one include root, client/
   ("devices/devstore.h", "video/live/videownd.h"), its own folder's headers too; a bare name of a client
-  file is a fault, and no client folder adds its own folder as an include directory.
+  file is a fault, and so is a path that the compiler finds from the including file's own folder
+  ("../shell/x.h", "live/x.h" from client/video); no client folder adds its own folder as an include
+  directory. Quoted and angle-bracket includes are read alike, and every rule below holds for the
+  header that the include reaches, however it is written.
 - A folder includes headers of its own and of folders below it, and its libraries link only libraries
   of folders below it. A folder split into rooms (client/video) has its rooms in the stack in its place;
   rooms on one step stand beside each other and neither includes nor links the other.
@@ -27,7 +30,7 @@ STACK = ["core", "events", "devices", "map", "alarms",
          "video/core", ("video/pictures", "video/control"), "video/live", "video/records", "video",
          "pluginhost", "admin", "shell"]
 SOURCE = re.compile(r"\.(h|cpp|rc|in)$")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 ADD_TARGET = re.compile(r"add_(?:library|executable)\(\s*(\w+)([^)]*)\)", re.S)
 SOURCES = re.compile(r"target_sources\(\s*(\w+)([^)]*)\)", re.S)
 LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
@@ -119,6 +122,15 @@ def check(root):
             d = d.rsplit("/", 1)[0]
         return d if d in rank else None
 
+    def reached(folder, text, quoted):
+        """The client file (its path below client/) that an include finds as the compiler looks: a quoted
+        one beside the including file first, then from the include root; None when it finds none."""
+        for path in ([os.path.join(folder, text)] if quoted else []) + [text]:
+            path = os.path.normpath(path).replace(os.sep, "/")
+            if not path.startswith("../") and os.path.isfile(os.path.join(client, path)):
+                return path
+        return None
+
     bare = {}
     for names in present.values():
         for rel in names:
@@ -133,19 +145,24 @@ def check(root):
                     m = INCLUDE.match(line)
                     if not m:
                         continue
-                    text = m.group(1)
+                    text = m.group(1) or m.group(2)
                     where = f"client/{rel}:{number}"
                     if "/" not in text:
                         if text in bare and not os.path.exists(os.path.join(root, "include", text)):
                             faults.append(f"{where} includes {text} by its bare name: write \"{bare[text][0]}\"")
                         continue
-                    target = layer_of(os.path.dirname(text))
-                    if not target or not os.path.isfile(os.path.join(client, text)):
+                    header = reached(os.path.dirname(rel), text, quoted=m.group(1) is not None)
+                    if not header:
+                        continue
+                    if header != text:
+                        faults.append(f"{where} includes {text} by a path from its own folder: write \"{header}\"")
+                    target = layer_of(os.path.dirname(header))
+                    if not target:
                         continue
                     why = beyond(rank, d, target)
                     if why:
                         faults.append(f"{where} includes {text} of client/{target}, {why}")
-                    lib = owner_of_stem.get((target, os.path.basename(text).split(".")[0]), first.get(target))
+                    lib = owner_of_stem.get((target, os.path.basename(header).split(".")[0]), first.get(target))
                     if mine and lib and lib != mine:
                         includes.setdefault(mine, {}).setdefault(lib, where)
 
@@ -197,6 +214,12 @@ def planted(root):
             f.write(f'#include "{header}"\n')
         return f"client/{d}/planted.cpp:1 includes {header}"
 
+    def plant_as(copy, d, name, written):
+        """A file of client/d whose one line includes `written` as given, quotes or angle brackets."""
+        with open(os.path.join(copy, d, name), "w", encoding="utf-8") as f:
+            f.write(f"#include {written}\n")
+        return f"client/{d}/{name}:1 includes {written[1:-1]}"
+
     def link(copy, d, lib, other):
         with open(os.path.join(copy, d, "CMakeLists.txt"), "a", encoding="utf-8") as f:
             f.write(f"\ntarget_link_libraries({lib} PUBLIC {other})\n")
@@ -222,6 +245,20 @@ def planted(root):
                   f"client/devices/planted.cpp:1 includes {below} by its bare name",
                   "vxalarms (client/alarms) links vxfencequery but includes none of its headers",
                   "vxalarms (client/alarms) adds its own folder"]
+        # Around the one root: a path from the including file's folder, or the root in angle brackets,
+        # reaches a folder or a room above just as well, and names a client file bare.
+        shell = first_header(copy, "shell")
+        records = first_header(copy, "video/records")
+        above = "which stands above it"
+        around = [("core", "upward.cpp", f'"../{shell}"', f"of client/shell, {above}"),
+                  ("core", "upward.cpp", f'"../{shell}"', "by a path from its own folder"),
+                  ("video/core", "angled.cpp", f"<{shell}>", f"of client/shell, {above}"),
+                  ("video/core", "sideways.cpp", f'"../{records[len("video/"):]}"',
+                   f"of client/video/records, {above}"),
+                  ("video/live", "climbing.cpp", f'"../../{shell}"', f"of client/shell, {above}"),
+                  ("events", "angled.cpp", f"<{below}>", "by its bare name")]
+        for d, name, written, fault in around:
+            wanted.append(f"{plant_as(copy, d, name, written)} {fault}")
         os.makedirs(os.path.join(copy, "stray"))
         wanted.append("client/stray has no place in the stack")
         faults = check(scratch)
