@@ -149,7 +149,7 @@ bool CIDiskCtrl::Measure(wchar_t letter, uint32_t& total, uint32_t& free)
 {
     uint64_t totalBytes = 0, availableBytes = 0;
     DWORD error = 0;
-    if (!Drives()->QuerySpace(letter, totalBytes, availableBytes, error)) {
+    if (!Drives()->Space(letter, totalBytes, availableBytes, error)) {
         total = free = 0;
         VaultLog(L"CIDiskCtrl::GetDiskLeftSpace[%c] GetLastError[%d]", letter, static_cast<int>(error));
         return false;
@@ -161,11 +161,11 @@ bool CIDiskCtrl::Measure(wchar_t letter, uint32_t& total, uint32_t& free)
 
 bool CIDiskCtrl::IsUsableDrive(wchar_t letter)
 {
-    UINT type = Drives()->QueryDriveType(letter);
+    UINT type = Drives()->DriveType(letter);
     return type != DRIVE_NO_ROOT_DIR && type != DRIVE_CDROM;
 }
 
-bool CIDiskCtrl::IsRemoteDrive(wchar_t letter) { return Drives()->QueryDriveType(letter) == DRIVE_REMOTE; }
+bool CIDiskCtrl::IsRemoteDrive(wchar_t letter) { return Drives()->DriveType(letter) == DRIVE_REMOTE; }
 
 bool CIDiskCtrl::HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree)
 {
@@ -214,8 +214,7 @@ void CIDiskCtrl::Stop() { m_thread.Stop(INFINITE); }
 
 void CIDiskCtrl::ScanDrives()
 {
-    CNoCriticalErrorBoxes quiet;
-    DWORD mask = Drives()->QueryLogicalDrives();
+    DWORD mask = Drives()->LogicalDrives();
     VaultLog(L"GetLogicalDrives[%d]", static_cast<int>(mask));
     bool onlyMissing = false;
     for (int bit = 2; bit < 26; ++bit) {
@@ -534,6 +533,7 @@ void CIDiskCtrl::WakeCleanup()
 uint32_t CIDiskCtrl::CleanupThread(void* self)
 {
     auto* ctrl = static_cast<CIDiskCtrl*>(self);
+    // The walks too may touch a drive whose medium just went.
     CNoCriticalErrorBoxes quiet;
     HANDLE events[] = {ctrl->m_thread.GetStopEvent(), ctrl->m_hWake};
     for (;;) {
@@ -632,7 +632,6 @@ uint64_t CIDiskCtrl::SumSpareSpace(DiskTable& snapshot, bool* unmeasured)
         reserve = m_dwReserve;
     }
     // Measured without the lock: a slow drive never blocks the exports or the panel.
-    CNoCriticalErrorBoxes quiet;
     std::map<wchar_t, bool> measured;
     for (auto& item : table) {
         if (!IsUsableDrive(item.first))
