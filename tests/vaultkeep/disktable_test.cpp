@@ -220,6 +220,28 @@ TEST_F(VaultTableTest, SpareRoomSumsTheEnabledDrivesAboveTheReserve)
     EXPECT_EQ(ctrl->SumSpareSpace(snapshot), 1000u);
 }
 
+TEST_F(VaultTableTest, RemovableAndNetworkDrivesAreCheckedOnlyByTheOperator)
+{
+    const ScriptedDrive card = {L'E', DRIVE_REMOVABLE, 0, 0, ERROR_NOT_READY};
+    const ScanCase cases[] = {
+        {"no settings", {Fixed(L'C', 9000), Fixed(L'D', 9000), card, Remote(L'F', 9000)}, {}, "C0D2E0F0"},
+        {"checked and unchecked in the file",
+         {Fixed(L'C', 9000), card, Remote(L'F', 9000)},
+         {L"DISK_E=1", L"DISK_F=0"},
+         "C0E1F0"},
+        // What an older file holds: the value the key had when it was missing.
+        {"a stored 2 stays", {Fixed(L'C', 9000), card, Remote(L'F', 9000)}, {L"DISK_E=2", L"DISK_F=2"}, "C0E2F2"},
+        {"a card reader alone records", {card}, {}, "E1"},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIDiskCtrl::Release();
+        ::DeleteFileW(SettingsFile().c_str());
+        WriteSettings(c.settings);
+        EXPECT_EQ(TableText(Scan(c.drives)), c.table);
+    }
+}
+
 // Every question to a drive is asked with the calling thread's critical-error boxes off (an empty card
 // reader would otherwise show the system's dialog), and the thread's own mode is back afterwards.
 TEST_F(VaultTableTest, EveryDriveQueryRunsWithoutCriticalErrorBoxes)
@@ -240,6 +262,7 @@ TEST_F(VaultTableTest, EveryDriveQueryRunsWithoutCriticalErrorBoxes)
     DiskTable snapshot;
     ctrl->SumSpareSpace(snapshot);
     ctrl->RunCleanupPass();
+    ctrl->CanFreeForReserve(80000);
     EXPECT_EQ(::GetThreadErrorMode(), static_cast<DWORD>(SEM_NOGPFAULTERRORBOX));
     ::SetThreadErrorMode(before, nullptr);
     const std::vector<UINT> modes = m_drives.ErrorModes();
