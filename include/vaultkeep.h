@@ -83,8 +83,9 @@ int VAULTKEEP_API VAULTKEEP_SetDiskNoSpaceOperateType(int value);
 // *value = the reserve in force, MB. 0.
 int VAULTKEEP_API VAULTKEEP_GetReservedSpace(int* value);
 // Writes the reserve setting (in force from the next start) when it is VAULTKEEP_MIN_RESERVE or more
-// and the enabled drives' capacities keep it with 5120 MB to spare above it: 0; otherwise 1 and
-// nothing written.
+// and the enabled drives can keep it with 5120 MB to spare above it, by their capacities and by what
+// can be freed (their free room now and the old recordings the cleanup may delete): 0; otherwise 1
+// and nothing written.
 int VAULTKEEP_API VAULTKEEP_SetReservedSpace(int value);
 
 #ifdef __cplusplus

@@ -5,9 +5,7 @@
 #include "civaultkeepapp.h"
 #include "diskconfig.h"
 #include "drivequery.h"
-#include "vaultkeepres.h"
 #include "vaultlog.h"
-#include "vaultmessage.h"
 
 namespace {
 CLock& InstanceLock()
@@ -24,16 +22,6 @@ CDriveQuery*& DriveQueryPointer()
 {
     static CDriveQuery* drives = nullptr;
     return drives;
-}
-
-std::wstring TodayName()
-{
-    SYSTEMTIME now = {};
-    ::GetLocalTime(&now);
-    wchar_t text[16];
-    _snwprintf(text, 15, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-    text[15] = 0;
-    return text;
 }
 
 std::wstring FullPath(const std::wstring& path)
@@ -82,23 +70,6 @@ std::vector<std::wstring> SystemFolders()
     return folders;
 }
 
-// The thread that shows the warning keeps the library loaded until the box is closed.
-struct HoldWarning {
-    std::shared_ptr<CleanupHold> hold;
-    HMODULE pinned;
-};
-
-DWORD WINAPI HoldWarningThread(LPVOID argument)
-{
-    auto* warning = static_cast<HoldWarning*>(argument);
-    VaultMessage(nullptr, IDS_CLEANUP_HELD);
-    ::InterlockedExchange(&warning->hold->nSeen, 1);
-    HMODULE pinned = warning->pinned;
-    delete warning;
-    if (pinned)
-        ::FreeLibraryAndExitThread(pinned, 0);
-    return 0;
-}
 }  // namespace
 
 CIDiskCtrl* CIDiskCtrl::Instance()
@@ -128,7 +99,7 @@ void CIDiskCtrl::SetDriveQuery(CDriveQuery* drives) { DriveQueryPointer() = driv
 CIDiskCtrl::CIDiskCtrl()
     : m_cLowest(L'D'), m_cHighest(L'D'), m_dwReserve(kMinReserveMB), m_llReserveSetting(kMinReserveMB),
       m_nAutoDelete(1), m_strDelPath(kDefaultDelPath), m_nNetDisk(0), m_bTodayOnlyLogged(false),
-      m_bUnmeasuredLogged(false), m_bDeletedLastPass(false), m_hold(std::make_shared<CleanupHold>()),
+      m_bUnmeasuredLogged(false), m_bDeletedLastPass(false), m_bHeld(false),
       m_hWake(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_nPasses(0), m_hPinned(nullptr)
 {
 }
@@ -149,7 +120,7 @@ bool CIDiskCtrl::Measure(wchar_t letter, uint32_t& total, uint32_t& free)
 {
     uint64_t totalBytes = 0, availableBytes = 0;
     DWORD error = 0;
-    if (!Drives()->QuerySpace(letter, totalBytes, availableBytes, error)) {
+    if (!Drives()->Space(letter, totalBytes, availableBytes, error)) {
         total = free = 0;
         VaultLog(L"CIDiskCtrl::GetDiskLeftSpace[%c] GetLastError[%d]", letter, static_cast<int>(error));
         return false;
@@ -161,11 +132,11 @@ bool CIDiskCtrl::Measure(wchar_t letter, uint32_t& total, uint32_t& free)
 
 bool CIDiskCtrl::IsUsableDrive(wchar_t letter)
 {
-    UINT type = Drives()->QueryDriveType(letter);
+    UINT type = Drives()->DriveType(letter);
     return type != DRIVE_NO_ROOT_DIR && type != DRIVE_CDROM;
 }
 
-bool CIDiskCtrl::IsRemoteDrive(wchar_t letter) { return Drives()->QueryDriveType(letter) == DRIVE_REMOTE; }
+bool CIDiskCtrl::IsRemoteDrive(wchar_t letter) { return Drives()->DriveType(letter) == DRIVE_REMOTE; }
 
 bool CIDiskCtrl::HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree)
 {
@@ -214,23 +185,28 @@ void CIDiskCtrl::Stop() { m_thread.Stop(INFINITE); }
 
 void CIDiskCtrl::ScanDrives()
 {
-    CNoCriticalErrorBoxes quiet;
-    DWORD mask = Drives()->QueryLogicalDrives();
+    DWORD mask = Drives()->LogicalDrives();
     VaultLog(L"GetLogicalDrives[%d]", static_cast<int>(mask));
     bool onlyMissing = false;
     for (int bit = 2; bit < 26; ++bit) {
         if (!(mask & (1u << bit)))
             continue;
         wchar_t letter = static_cast<wchar_t>(L'A' + bit);
-        if (!IsUsableDrive(letter))
+        UINT kind = Drives()->DriveType(letter);
+        if (kind == DRIVE_NO_ROOT_DIR || kind == DRIVE_CDROM)
             continue;
         DiskEntry entry = {};
         entry.cLetter = letter;
         Measure(letter, entry.dwTotal, entry.dwFree);
-        int enabled = CDiskConfig::ReadInt(CDiskConfig::LetterKey(L"DISK_", letter), 2);
+        const std::wstring key = CDiskConfig::LetterKey(L"DISK_", letter);
+        int enabled = CDiskConfig::ReadInt(key, 2);
         int type = CDiskConfig::ReadInt(CDiskConfig::LetterKey(L"DISKTYPE_", letter), 3);
         bool missing = enabled == 2;
         if (missing && letter == L'C')
+            enabled = 0;
+        // A card reader, a stick or a share is often empty or away: recorded on and cleaned only when
+        // the operator checked it. A key in the file, whatever its value, is kept as it is.
+        else if ((kind == DRIVE_REMOVABLE || kind == DRIVE_REMOTE) && !CDiskConfig::HasKey(key))
             enabled = 0;
         entry.byEnabled = static_cast<uint8_t>(enabled);
         entry.byType = static_cast<uint8_t>(type);
@@ -394,16 +370,28 @@ void CIDiskCtrl::GetDiskState(wchar_t letter, uint32_t& total, uint32_t& free, i
 void CIDiskCtrl::SetEnabledFlags(const std::vector<DiskEntry>& list)
 {
     CAutoLock guard(&m_lock);
+    bool changed = false;
     for (const DiskEntry& entry : list) {
         auto found = m_table.find(entry.cLetter);
-        if (found != m_table.end())
-            found->second.byEnabled = entry.byEnabled;
+        if (found == m_table.end())
+            continue;
+        changed |= (found->second.byEnabled != 0) != (entry.byEnabled != 0);
+        found->second.byEnabled = entry.byEnabled;
+    }
+    // Other drives may make the room the reserve needs: the next pass looks again.
+    if (changed && m_bHeld) {
+        m_bHeld = false;
+        VaultLog(L"CIDiskCtrl::SetEnabledFlags drives changed, deleting no longer held");
     }
 }
 
 void CIDiskCtrl::SetSpaceSettings(uint32_t reserve, int autoDelete)
 {
     CAutoLock guard(&m_lock);
+    if (reserve != m_dwReserve && m_bHeld) {
+        m_bHeld = false;
+        VaultLog(L"CIDiskCtrl::SetSpaceSettings reserve [%u] changed, deleting no longer held", reserve);
+    }
     m_dwReserve = reserve;
     m_nAutoDelete = autoDelete;
 }
@@ -515,207 +503,4 @@ std::wstring CIDiskCtrl::GetDelPath()
 {
     CAutoLock guard(&m_lock);
     return m_strDelPath;
-}
-
-bool CIDiskCtrl::IsStopping() const { return m_thread.IsStopping(); }
-
-bool CIDiskCtrl::IsStuckDay(const std::wstring& path)
-{
-    CAutoLock guard(&m_lock);
-    return m_stuckDays.count(path) != 0;
-}
-
-void CIDiskCtrl::WakeCleanup()
-{
-    if (m_hWake)
-        ::SetEvent(m_hWake);
-}
-
-uint32_t CIDiskCtrl::CleanupThread(void* self)
-{
-    auto* ctrl = static_cast<CIDiskCtrl*>(self);
-    CNoCriticalErrorBoxes quiet;
-    HANDLE events[] = {ctrl->m_thread.GetStopEvent(), ctrl->m_hWake};
-    for (;;) {
-        DWORD woken = ::WaitForMultipleObjects(ctrl->m_hWake ? 2 : 1, events, FALSE, kCheckPeriodMs);
-        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED)
-            break;
-        ctrl->RunCleanupPass();
-        ::InterlockedIncrement(&ctrl->m_nPasses);
-    }
-    if (HMODULE pinned = ctrl->m_hPinned)
-        ::FreeLibraryAndExitThread(pinned, 0);
-    return 0;
-}
-
-bool CIDiskCtrl::IsCleanupHeld()
-{
-    CAutoLock guard(&m_lock);
-    return m_hold->nWarned && !m_hold->nSeen;
-}
-
-void CIDiskCtrl::ShowHoldWarning(const std::shared_ptr<CleanupHold>& hold)
-{
-    HMODULE pinned = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldWarningThread),
-                         &pinned);
-    auto* warning = new HoldWarning{hold, pinned};
-    HANDLE thread = ::CreateThread(nullptr, 0, &HoldWarningThread, warning, 0, nullptr);
-    if (thread) {
-        ::CloseHandle(thread);
-        return;
-    }
-    // No thread for the box: the warning stays logged and deleting stays held.
-    delete warning;
-    if (pinned)
-        ::FreeLibrary(pinned);
-}
-
-void CIDiskCtrl::RunCleanupPass()
-{
-    std::wstring folder;
-    {
-        CAutoLock guard(&m_lock);
-        if (!m_nAutoDelete || m_strDelPath.empty())
-            return;
-        folder = m_strDelPath;
-    }
-    DiskTable snapshot;
-    bool unmeasured = false;
-    uint64_t spare = SumSpareSpace(snapshot, &unmeasured);
-    std::shared_ptr<CleanupHold> hold;
-    {
-        CAutoLock guard(&m_lock);
-        // A figure that could not be read never makes room by deleting.
-        if (unmeasured) {
-            if (!m_bUnmeasuredLogged)
-                VaultLog(L"CIDiskCtrl::RunCleanupPass an enabled drive could not be measured, nothing deleted");
-            m_bUnmeasuredLogged = true;
-            return;
-        }
-        m_bUnmeasuredLogged = false;
-        if (spare >= kSpareFloorMB) {
-            m_bDeletedLastPass = false;
-            if (m_hold->nWarned)
-                m_hold = std::make_shared<CleanupHold>();
-            return;
-        }
-        // The last pass deleted and the room is still short: the reserve is more than the recordings
-        // can make room for. No more than that one pass's share goes before the operator has seen it.
-        if (m_bDeletedLastPass && !m_hold->nSeen) {
-            if (!m_hold->nWarned) {
-                m_hold->nWarned = 1;
-                hold = m_hold;
-                VaultLog(L"CIDiskCtrl::RunCleanupPass spare room [%llu] still short after deleting, held",
-                         static_cast<unsigned long long>(spare));
-            }
-        }
-    }
-    if (hold) {
-        ShowHoldWarning(hold);
-        return;
-    }
-    if (IsCleanupHeld())
-        return;
-    uint64_t freed = CleanOldestDays(snapshot, folder);
-    CAutoLock guard(&m_lock);
-    m_bDeletedLastPass = freed > 0;
-}
-
-uint64_t CIDiskCtrl::SumSpareSpace(DiskTable& snapshot, bool* unmeasured)
-{
-    DiskTable table;
-    uint32_t reserve;
-    {
-        CAutoLock guard(&m_lock);
-        table = m_table;
-        reserve = m_dwReserve;
-    }
-    // Measured without the lock: a slow drive never blocks the exports or the panel.
-    CNoCriticalErrorBoxes quiet;
-    std::map<wchar_t, bool> measured;
-    for (auto& item : table) {
-        if (!IsUsableDrive(item.first))
-            continue;
-        measured[item.first] = Measure(item.first, item.second.dwTotal, item.second.dwFree);
-    }
-    uint64_t spare = 0;
-    CAutoLock guard(&m_lock);
-    for (auto& item : measured) {
-        auto entry = m_table.find(item.first);
-        if (entry == m_table.end())
-            continue;
-        const DiskEntry& figures = table[item.first];
-        entry->second.dwTotal = figures.dwTotal;
-        entry->second.dwFree = figures.dwFree;
-        if (!entry->second.byEnabled)
-            continue;
-        if (!item.second) {
-            if (unmeasured)
-                *unmeasured = true;
-            continue;
-        }
-        if (entry->second.dwFree > reserve)
-            spare += entry->second.dwFree - reserve;
-        snapshot[item.first] = entry->second;
-    }
-    return spare;
-}
-
-uint64_t CIDiskCtrl::CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder)
-{
-    std::vector<DayFolderRecord> list;
-    DayFolderRecord oldest = {};
-    std::wstring today = TodayName();
-    CRecordingDays days(*this);
-    for (auto& item : snapshot) {
-        if (!item.second.byEnabled)
-            continue;
-        const wchar_t root[] = {item.first, L':', L'\\', 0};
-        // A cleanup folder that is, or lies below, a link is someone else's folder.
-        if (!CRecordingDays::IsPlainFolderChain(root, folder))
-            continue;
-        days.CollectDayFolders(root + folder, CRecordingDays::kDayDepth, list, oldest, today);
-    }
-    if (IsStopping())
-        return 0;
-    if (IsEmptyRecord(oldest)) {
-        CAutoLock guard(&m_lock);
-        if (!m_bTodayOnlyLogged)
-            VaultLog(L"CIDiskCtrl::CleanOldestDays no day before [%s] left to delete", today.c_str());
-        m_bTodayOnlyLogged = true;
-        return 0;
-    }
-    {
-        CAutoLock guard(&m_lock);
-        m_bTodayOnlyLogged = false;
-    }
-    if (list.size() > 1)
-        std::stable_sort(list.begin(), list.end(), [](const DayFolderRecord& a, const DayFolderRecord& b) {
-            return ::CompareFileTime(&a.ftCreated, &b.ftCreated) < 0;
-        });
-    std::wstring day = oldest.szDay;
-    uint64_t freed = 0;
-    for (const DayFolderRecord& record : list) {
-        if (IsStopping())
-            return freed;
-        {
-            CAutoLock guard(&m_lock);
-            if (!m_nAutoDelete)
-                return freed;
-        }
-        if (day != record.szDay) {
-            if (freed >= kDayStopBytes)
-                break;
-            day = record.szDay;
-        }
-        bool left = false;
-        freed += days.DeleteDayRecordings(record.szPath, record.szDay, &left);
-        if (left && !IsStopping()) {
-            CAutoLock guard(&m_lock);
-            if (m_stuckDays.insert(record.szPath).second)
-                VaultLog(L"CIDiskCtrl::CleanOldestDays [%s] keeps recordings that could not be deleted", record.szPath);
-        }
-    }
-    return freed;
 }

@@ -25,13 +25,6 @@ struct DiskEntry {
 
 using DiskTable = std::map<wchar_t, DiskEntry>;
 
-// Whether the operator has seen that the cleanup stays short after a deleting pass. Shared with the
-// thread that shows the warning, which may outlive the table.
-struct CleanupHold {
-    volatile LONG nWarned = 0;
-    volatile LONG nSeen = 0;
-};
-
 // The process-wide disk table: which drives may hold recordings, their room and use counts, the drive
 // for a new recording, and the cleanup thread that deletes the oldest recording days when the spare
 // room of the enabled drives runs low. Every member is read and written under m_lock; space queries
@@ -42,6 +35,11 @@ public:
     static constexpr uint64_t kSpareFloorMB = 5120;
     static constexpr uint64_t kDayStopBytes = 1ull << 30;
     static constexpr DWORD kCheckPeriodMs = 10000;
+    // An enabled drive that does not answer for this long (unplugged, no medium, a share offline) is
+    // told to the operator and left out; until then no pass deletes, as a reconnecting disk comes back.
+    static constexpr uint32_t kUnmeasuredWaitMs = 60000;
+    // The most the disk panel's count of deletable recordings may take on the operator's thread.
+    static constexpr uint32_t kReserveCountMs = 3000;
     static constexpr const wchar_t* kDefaultDelPath = L"Vantrel";
 
     // Creation is guarded: the first caller of any thread makes it.
@@ -83,6 +81,11 @@ public:
     // could keep it free with the spare floor above it: their capacities over the reserve sum to
     // kSpareFloorMB or more.
     bool IsReserveInRange(int64_t value, const std::vector<wchar_t>* enabled = nullptr);
+    // True when the enabled drives (those of `enabled` when given) can keep the reserve with the spare
+    // floor above it by what can be freed: their free room now plus the recordings a pass may delete.
+    // False with the MB those come to in *mostMB. A count that runs past kReserveCountMs gives true.
+    bool CanFreeForReserve(uint32_t reserve, const std::vector<wchar_t>* enabled = nullptr,
+                           uint64_t* mostMB = nullptr);
     // False, the folder in force kept, for anything but a relative path of plain steps outside the
     // system folders.
     bool SetDelPath(const wchar_t* folder);
@@ -90,26 +93,31 @@ public:
     static bool IsSafeDelPath(const wchar_t* folder);
 
     // The cleanup, in parts, for the thread and for tests. A pass deletes only recording files the
-    // recorder wrote, in day folders at the recorder's depth, oldest days first, never today's. It
-    // deletes nothing while an enabled drive cannot be measured, and after a pass that deleted and
-    // left the spare room short, nothing more until the operator has seen a warning.
+    // recorder wrote, in day folders at the recorder's depth, oldest days first, never today's, and
+    // only on the enabled drives that answer. While an enabled drive has not answered for less than
+    // kUnmeasuredWaitMs it deletes nothing; after that the operator is told once and the pass decides
+    // on the drives that answer. When a pass deleted and the room is still short with no more to gain
+    // from the recordings left, the operator is warned and deleting is held until the reserve or the
+    // enabled drives change or the room recovers.
     void RunCleanupPass();
-    // Measures the usable drives outside the lock. *unmeasured: an enabled drive did not answer.
-    uint64_t SumSpareSpace(DiskTable& snapshot, bool* unmeasured = nullptr);
+    // Measures the usable drives outside the lock; the snapshot gets the enabled ones that answered.
+    // *unmeasured: the enabled drives that are not there now or did not answer.
+    uint64_t SumSpareSpace(DiskTable& snapshot, std::vector<wchar_t>* unmeasured = nullptr);
     // The bytes freed.
     uint64_t CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder);
     // Starts a pass now instead of at the end of the current wait.
     void WakeCleanup();
     // Passes finished by the cleanup thread.
     LONG GetPassCount() const { return m_nPasses; }
-    // True while deleting waits for the operator to see the warning.
+    // True while deleting is held for a reserve the recordings cannot make room for.
     bool IsCleanupHeld();
 
 private:
     CIDiskCtrl();
     ~CIDiskCtrl();
 
-    // The walk of the day folders.
+    // The walk of the day folders; CTimedWalk is the walk with a deadline of the operator's thread.
+    class CTimedWalk;
     bool IsStopping() const override;
     bool IsStuckDay(const std::wstring& path) override;
 
@@ -120,8 +128,14 @@ private:
     // More than 1024 MB and more than the reserve free now; the measured figure when asked.
     bool HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree = nullptr);
     static uint32_t CleanupThread(void* self);
-    // Shows the warning on a thread of its own, so neither the pass nor a stop waits for the operator.
-    static void ShowHoldWarning(const std::shared_ptr<CleanupHold>& hold);
+    // Whether the measured drives reach the spare floor above the reserve once the recordings a pass
+    // may delete are gone. *mostMB: their free room and those recordings, when false. *whole: false
+    // when the host stopped the count (the answer is then true).
+    bool ReachesFloor(uint32_t reserve, const DiskTable& drives, const std::wstring& folder, IDayWalkHost& host,
+                      uint64_t* mostMB, bool* whole);
+    // Under the lock: notes the drives not measured in this pass. True while one of them has not
+    // answered for less than kUnmeasuredWaitMs; `lost` gets those just past it ("Q:, R:").
+    bool NoteUnmeasured(const std::vector<wchar_t>& unmeasured, std::wstring& lost);
 
     CLock m_lock;
     DiskTable m_table;
@@ -135,7 +149,10 @@ private:
     bool m_bTodayOnlyLogged;
     bool m_bUnmeasuredLogged;
     bool m_bDeletedLastPass;
-    std::shared_ptr<CleanupHold> m_hold;
+    bool m_bHeld;
+    // Enabled drives that did not answer: since when, and those the operator was told about.
+    std::map<wchar_t, uint32_t> m_unmeasuredSince;
+    std::set<wchar_t> m_toldUnmeasured;
     // Day folders a pass could not empty of recordings: later passes pass them by.
     std::set<std::wstring> m_stuckDays;
     HANDLE m_hWake;

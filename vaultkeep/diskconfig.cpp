@@ -54,6 +54,17 @@ std::wstring CDiskConfig::LetterKey(const wchar_t* prefix, wchar_t letter)
     return std::wstring(prefix) + static_cast<wchar_t>(::towupper(letter));
 }
 
+bool CDiskConfig::HasKey(const std::wstring& key)
+{
+    std::wstring path = GetPath();
+    if (path.empty())
+        return false;
+    // A default no value can hold: a key written empty reads as empty.
+    wchar_t text[4] = {};
+    ::GetPrivateProfileStringW(kSection, key.c_str(), L"\n", text, 4, path.c_str());
+    return wcscmp(text, L"\n") != 0;
+}
+
 int CDiskConfig::ReadInt(const std::wstring& key, int fallback) { return static_cast<int>(ReadNumber(key, fallback)); }
 
 int64_t CDiskConfig::ReadNumber(const std::wstring& key, int64_t fallback)

@@ -19,6 +19,8 @@ public:
     // "DISK_D" and the like: the prefix and the upper-case letter.
     static std::wstring LetterKey(const wchar_t* prefix, wchar_t letter);
 
+    // The key is in the file, whatever its value.
+    static bool HasKey(const std::wstring& key);
     static int ReadInt(const std::wstring& key, int fallback);
     // The value as written, signed and unbounded ("-1" is -1); the fallback when missing or not a number.
     static int64_t ReadNumber(const std::wstring& key, int64_t fallback);

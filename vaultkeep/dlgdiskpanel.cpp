@@ -202,6 +202,11 @@ bool CDlgDiskPanel::Save()
         VaultMessage(m_hWnd, IDS_RESERVE_RANGE);
         return false;
     }
+    // A reserve that even the deletion of every old recording cannot make room for: the operator decides.
+    uint64_t mostMB = 0;
+    if (!CIDiskCtrl::Instance()->CanFreeForReserve(static_cast<uint32_t>(reserve), &checked, &mostMB) &&
+        !VaultAsk(m_hWnd, IDS_RESERVE_UNREACHABLE, Number(mostMB)))
+        return false;
     for (const DiskEntry& entry : flags) {
         CDiskConfig::WriteInt(CDiskConfig::LetterKey(L"DISK_", entry.cLetter), entry.byEnabled);
         CDiskConfig::WriteInt(CDiskConfig::LetterKey(L"DISKTYPE_", entry.cLetter), 0);

@@ -163,7 +163,8 @@ VX_EXPORT_CATCH(VAULTKEEP_OK)
 
 int VAULTKEEP_API VAULTKEEP_SetReservedSpace(int value)
 try {
-    if (!CIDiskCtrl::Instance()->IsReserveInRange(value))
+    CIDiskCtrl* ctrl = CIDiskCtrl::Instance();
+    if (!ctrl->IsReserveInRange(value) || !ctrl->CanFreeForReserve(static_cast<uint32_t>(value)))
         return VAULTKEEP_FAILED;
     CDiskConfig::WriteInt(L"LEFTSIZE", value);
     return VAULTKEEP_OK;

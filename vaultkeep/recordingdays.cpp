@@ -165,8 +165,54 @@ void CRecordingDays::CollectDayFolders(const std::wstring& folder, int depth, st
         record.ftCreated = found.ftCreationTime;
         if (IsEmptyRecord(oldest) || ::CompareFileTime(&record.ftCreated, &oldest.ftCreated) < 0)
             oldest = record;
+        // The oldest only moves back: a day past the week of the oldest so far is past the final one's too.
         if (IsWithinWeek(record.ftCreated, oldest.ftCreated))
             list.push_back(record);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+uint64_t CRecordingDays::CountDayRecordings(const std::wstring& folder, int depth, const std::wstring& today,
+                                            uint64_t enough)
+{
+    uint64_t bytes = 0;
+    CountInto(folder, depth, today, enough, bytes);
+    return bytes;
+}
+
+void CRecordingDays::CountInto(const std::wstring& folder, int depth, const std::wstring& today, uint64_t enough,
+                               uint64_t& bytes)
+{
+    if (depth <= 0 || bytes >= enough)
+        return;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (m_host.IsStopping() || bytes >= enough)
+            break;
+        if (!IsFolder(found) || IsLink(found) || IsDotName(found.cFileName))
+            continue;
+        std::wstring path = folder + L"\\" + found.cFileName;
+        if (path.size() > 259)
+            continue;
+        if (depth > 1) {
+            CountInto(path, depth - 1, today, enough, bytes);
+            continue;
+        }
+        if (!IsDayFolderName(found.cFileName) || today == found.cFileName || m_host.IsStuckDay(path))
+            continue;
+        WIN32_FIND_DATAW file = {};
+        HANDLE files = ::FindFirstFileW((path + L"\\*").c_str(), &file);
+        if (files == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (!IsFolder(file) && !IsLink(file) && !(file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
+                IsRecordingFileName(file.cFileName, found.cFileName))
+                bytes += (static_cast<uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+        } while (bytes < enough && ::FindNextFileW(files, &file));
+        ::FindClose(files);
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }

@@ -37,9 +37,14 @@ public:
 
     explicit CRecordingDays(IDayWalkHost& host) : m_host(host) {}
 
-    // depth: the steps still to go down to the day folders.
+    // depth: the steps still to go down to the day folders. The list may hold days that end up more
+    // than a week after the final oldest: the caller keeps only those within its week.
     void CollectDayFolders(const std::wstring& folder, int depth, std::vector<DayFolderRecord>& list,
                            DayFolderRecord& oldest, const std::wstring& today);
+    // Bytes of the recorder's files (by name) in the day folders below `folder` that a pass may delete:
+    // not today's, not read-only, not in a day an earlier pass could not empty. The count stops once it
+    // reaches `enough`, or when the host stops.
+    uint64_t CountDayRecordings(const std::wstring& folder, int depth, const std::wstring& today, uint64_t enough);
     // Deletes the recorder's files of the day folder, then the folder when nothing else is left in it.
     // *left: a recording file of the recorder stayed (in use, read-only).
     uint64_t DeleteDayRecordings(const std::wstring& folder, const wchar_t* day, bool* left = nullptr);
@@ -54,5 +59,7 @@ public:
     static bool IsWithinWeek(const FILETIME& created, const FILETIME& oldest);
 
 private:
+    void CountInto(const std::wstring& folder, int depth, const std::wstring& today, uint64_t enough, uint64_t& bytes);
+
     IDayWalkHost& m_host;
 };

@@ -8,6 +8,7 @@
 #include "vaultfixture.h"
 #include "vaultkeepres.h"
 #include "vaultmessage.h"
+#include "testclock.h"
 #include "waitfor.h"
 
 namespace {
@@ -47,8 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        // A warning's thread still showing it would call a gone observer.
-        WaitFor([this] { return !CIDiskCtrl::Instance()->IsCleanupHeld(); });
+        // A notice's thread still showing it would call a gone observer.
+        WaitFor([] { return VaultNoticesOpen() == 0; });
         SetVaultMessageObserver(nullptr);
         VaultTableTest::TearDown();
     }
@@ -99,14 +100,34 @@ struct DayFolder {
     bool gone;
 };
 
+// A test drive as the scan finds it.
+struct DriveScript {
+    UINT type;
+    uint32_t freeMB;
+    DWORD error;  // non-zero: its space query fails with it
+};
+const DriveScript kShort = {DRIVE_FIXED, 1500, 0};  // little spare room: every pass cleans
+
 struct PassCase {
     const char* name;
     std::vector<DayFolder> folders;
+    DriveScript first, second;
+    bool secondChecked;    // DISK_<second>=1 in the settings before the scan
+    bool secondVanishes;   // the second letter is gone after the scan
+    uint32_t reserve;      // 0: the default reserve
+    int passes;            // passes in a row, any notice's box closed after each
+    bool minuteLater;      // then two passes once a drive has not answered for the wait
+    // The texts shown, in order. The scripted room never grows: once the days are gone and it is still
+    // short, the warning comes.
+    std::vector<int> told;
 };
 
 TEST_F(VaultCleanupTest, OnePassTakesWholeDaysOldestFirstUntilAGibibyteWithinAWeek)
 {
-    const PassCase cases[] = {
+    const uint32_t spareEach = 4000;  // 2 x 2976 MB over the reserve: enough while both answer
+    const DriveScript roomy = {DRIVE_FIXED, spareEach, 0};
+    const DriveScript silentCard = {DRIVE_REMOVABLE, 0, ERROR_NOT_READY};
+    PassCase cases[] = {
         // 600 MiB on 2024-05-01 of both drives: the next day goes too; then 1200 MiB are freed and the third stays.
         {"the next day while less than 1 GiB was freed",
          {{0, L"dev1", L"2024-05-01", {300}, 1, 10, true},
@@ -114,28 +135,84 @@ TEST_F(VaultCleanupTest, OnePassTakesWholeDaysOldestFirstUntilAGibibyteWithinAWe
           {0, L"dev1", L"2024-05-02", {300}, 2, 10, true},
           {1, L"dev2", L"2024-05-02", {300}, 2, 11, true},
           {0, L"dev1", L"2024-05-03", {300}, 3, 10, false},
-          {1, L"dev2", L"2024-05-03", {300}, 3, 11, false}}},
+          {1, L"dev2", L"2024-05-03", {300}, 3, 11, false}},
+         kShort, kShort, false, false, 0, 1, false, {}},
         {"a day of 1 GiB or more is all",
          {{0, L"dev1", L"2024-05-01", {600, 600}, 1, 10, true},
           {1, L"dev2", L"2024-05-01", {10}, 1, 12, true},
-          {1, L"dev2", L"2024-05-02", {10}, 2, 10, false}}},
+          {1, L"dev2", L"2024-05-02", {10}, 2, 10, false}},
+         kShort, kShort, false, false, 0, 1, false, {}},
         {"more than a week after the oldest stays",
          {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true},
           {1, L"dev1", L"2024-05-20", {10}, 20, 10, false},
-          {1, L"dev1", L"2024-05-08", {10}, 8, 9, true}}},
+          {1, L"dev1", L"2024-05-08", {10}, 8, 9, true}},
+         kShort, kShort, false, false, 0, 1, false, {}},
+        {"more than a week after the oldest stays when the oldest is walked last",
+         {{0, L"dev1", L"2024-05-20", {10}, 20, 10, false},
+          {1, L"dev1", L"2024-05-01", {10}, 1, 10, true},
+          {1, L"dev1", L"2024-05-08", {10}, 8, 9, true}},
+         kShort, kShort, false, false, 0, 1, false, {}},
+        {"a drive that vanished is not measured, never full",
+         {{0, L"dev1", L"2024-05-01", {10}, 1, 10, false}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
+         roomy, roomy, false, true, 0, 1, false, {}},
+        {"a drive gone for long is told once and the pass decides on the other",
+         {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
+         roomy, roomy, false, true, 0, 2, true, {IDS_DRIVES_UNMEASURED, IDS_CLEANUP_HELD}},
+        {"a checked drive that never answers holds the passes only for a while",
+         {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
+         kShort, silentCard, true, false, 0, 2, true, {IDS_DRIVES_UNMEASURED, IDS_CLEANUP_HELD}},
+        {"a card reader is not recorded on unless checked",
+         {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
+         kShort, silentCard, false, false, 0, 1, false, {}},
+        {"a reserve over the free room stops deleting at the warning",
+         {{0, L"dev1", L"2024-05-01", {600, 600}, 1, 10, true},
+          {0, L"dev1", L"2024-05-02", {600, 600}, 2, 10, false},
+          {0, L"dev1", L"2024-05-03", {600, 600}, 3, 10, false}},
+         kShort, kShort, false, false, 20000, 4, false, {IDS_CLEANUP_HELD}},
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
+        ::DeleteFileW(SettingsFile().c_str());
+        if (c.secondChecked)
+            WriteSettings({CDiskConfig::LetterKey(L"DISK_", m_second.Letter()) + L"=1"});
+        m_drives.Set({{m_first.Letter(), c.first.type, 500000, c.first.freeMB, c.first.error},
+                      {m_second.Letter(), c.second.type, 500000, c.second.freeMB, c.second.error}});
+        {
+            CAutoLock guard(&m_messageLock);
+            m_messages.clear();
+        }
         std::vector<std::wstring> paths;
         for (const DayFolder& f : c.folders)
             paths.push_back(Day(f.drive ? m_second : m_first, f.device, f.day, f.mib, f.mayDay, f.hour));
-        Table()->RunCleanupPass();
+        FrozenTestClock clock;
+        CIDiskCtrl* ctrl = Table();
+        if (c.reserve)
+            ctrl->SetSpaceSettings(c.reserve, 1);
+        if (c.secondVanishes)
+            m_drives.Remove(m_second.Letter());
+        for (int pass = 0; pass < c.passes; ++pass) {
+            ctrl->RunCleanupPass();
+            EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
+        }
+        if (c.minuteLater) {
+            TestClock::Advance(CIDiskCtrl::kUnmeasuredWaitMs);
+            ctrl->RunCleanupPass();
+            ctrl->RunCleanupPass();
+            EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
+        }
         for (size_t i = 0; i < paths.size(); ++i)
             EXPECT_EQ(Exists(paths[i] + L"\\" + RecName(c.folders[i].day, 0)), !c.folders[i].gone)
-                << TempFolder::Listing(m_first.Root());
+                << c.folders[i].day << "\n"
+                << TempFolder::Listing(m_first.Root()) << TempFolder::Listing(m_second.Root());
+        {
+            CAutoLock guard(&m_messageLock);
+            EXPECT_EQ(m_messages, c.told);
+        }
         Clear();
         CIDiskCtrl::Release();
     }
+    // The notice names the drives it is about.
+    EXPECT_TRUE(Logged(std::wstring(L"[") + m_second.Letter() + L":] not measured for 60 s, left out")) << LogText();
 }
 
 // What a tree under the cleanup folder holds, and whether the pass must take it.
@@ -305,29 +382,105 @@ TEST_F(VaultCleanupTest, ADriveThatCannotBeMeasuredIsNeverCountedAsFull)
     EXPECT_FALSE(Exists(p1));
 }
 
-TEST_F(VaultCleanupTest, RoomStillShortAfterADeletingPassHoldsUntilTheWarningWasSeen)
+TEST_F(VaultCleanupTest, RoomStillShortAfterADeletingPassHoldsUntilTheReserveOrTheRoomChanges)
 {
     // The scripted room never grows: a reserve the recordings cannot make room for.
     std::wstring d1 = Day(m_first, L"dev1", L"2024-05-01", {600, 600}, 1);
     std::wstring d2 = Day(m_first, L"dev1", L"2024-05-02", {600, 600}, 2);
     std::wstring d3 = Day(m_first, L"dev1", L"2024-05-03", {600, 600}, 3);
+    const std::wstring second = d2 + L"\\" + RecName(L"2024-05-02", 0);
     CIDiskCtrl* ctrl = Table();
-    ctrl->RunCleanupPass();
+    auto pass = [&] {
+        ctrl->RunCleanupPass();
+        EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
+    };
+    pass();
     EXPECT_FALSE(Exists(d1));
-    EXPECT_TRUE(Exists(d2 + L"\\" + RecName(L"2024-05-02", 0)));
+    EXPECT_TRUE(Exists(second));
     EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 0u);
 
-    ctrl->RunCleanupPass();
-    EXPECT_TRUE(Exists(d2 + L"\\" + RecName(L"2024-05-02", 0)));
-    ASSERT_TRUE(WaitFor([&] { return Messages(IDS_CLEANUP_HELD) == 1; }));
-    ASSERT_TRUE(WaitFor([&] { return !ctrl->IsCleanupHeld(); }));
-
-    // Seen: the passes go on, one warning for the whole short spell.
-    ctrl->RunCleanupPass();
-    EXPECT_FALSE(Exists(d2));
-    ctrl->RunCleanupPass();
-    EXPECT_FALSE(Exists(d3));
+    pass();
+    EXPECT_TRUE(Exists(second));
     EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 1u);
+    EXPECT_TRUE(ctrl->IsCleanupHeld());
+
+    // The warning was seen and closed: still held, through the same reserve saved again.
+    pass();
+    ctrl->SetSpaceSettings(1024, 1);
+    pass();
+    EXPECT_TRUE(Exists(second));
+    EXPECT_TRUE(ctrl->IsCleanupHeld());
+
+    // Another reserve the recordings cannot make room for either: asked again before anything goes.
+    ctrl->SetSpaceSettings(1100, 1);
+    pass();
+    EXPECT_TRUE(Exists(second));
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 2u);
+
+    // The room recovers: the hold ends; short again, a new spell deletes its one pass.
+    m_drives.SetFree(m_first.Letter(), 9000);
+    pass();
+    EXPECT_FALSE(ctrl->IsCleanupHeld());
+    EXPECT_TRUE(Exists(second));
+    m_drives.SetFree(m_first.Letter(), 1500);
+    pass();
+    EXPECT_FALSE(Exists(d2));
+    EXPECT_TRUE(Exists(d3 + L"\\" + RecName(L"2024-05-03", 0)));
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 2u);
+
+    // A disk checked anew may bring the room: released, and asked again at the next pass.
+    pass();
+    EXPECT_TRUE(ctrl->IsCleanupHeld());
+    DiskEntry off = {m_second.Letter(), 0, 0, 0, 0, 0};
+    ctrl->SetEnabledFlags({off});
+    EXPECT_FALSE(ctrl->IsCleanupHeld());
+}
+
+TEST_F(VaultCleanupTest, ARoomTheRecordingsLeftCanMakeIsDeletedForWithoutAWarning)
+{
+    // 4644 MB short on the first drive after its spare 476, 476 more from the second: the days left
+    // on the first make it up, though each pass frees only one of them.
+    std::wstring d1 = Day(m_first, L"dev1", L"2024-05-01", {3000, 3000}, 1);
+    std::wstring d2 = Day(m_first, L"dev1", L"2024-05-02", {3000, 3000}, 2);
+    std::wstring d3 = Day(m_first, L"dev1", L"2024-05-03", {3000, 3000}, 3);
+    CIDiskCtrl* ctrl = Table();
+    for (int pass = 0; pass < 3; ++pass)
+        ctrl->RunCleanupPass();
+    EXPECT_FALSE(Exists(d1));
+    EXPECT_FALSE(Exists(d2));
+    EXPECT_FALSE(Exists(d3));
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 0u);
+}
+
+TEST_F(VaultCleanupTest, WhatCanBeFreedIsTheFreeRoomAndTheRecordingsAPassMayDelete)
+{
+    const std::wstring today = TodayText();
+    Day(m_first, L"dev1", L"2024-05-01", {1000, 1000}, 1);
+    Day(m_first, L"dev2", L"2024-05-02", {1000}, 2);
+    // Not the cleanup's: today's recordings, a read-only one, another file, a day on an unchecked drive.
+    std::wstring current = m_first.Root() + L"rec\\user\\dev1\\" + today;
+    MakeFolders(current);
+    MakeRecording(current + L"\\" + RecName(today, 0), 5000 * kMiB);
+    std::wstring kept = Day(m_first, L"dev1", L"2024-05-03", {}, 3);
+    MakeRecording(kept + L"\\" + RecName(L"2024-05-03", 0), 5000 * kMiB);
+    ::SetFileAttributesW((kept + L"\\" + RecName(L"2024-05-03", 0)).c_str(), FILE_ATTRIBUTE_READONLY);
+    MakeFile(kept + L"\\notes.txt", 5000 * kMiB);
+    Day(m_second, L"dev1", L"2024-05-01", {5000}, 1);
+    WriteSettings({CDiskConfig::LetterKey(L"DISK_", m_first.Letter()) + L"=1",
+                   CDiskConfig::LetterKey(L"DISK_", m_second.Letter()) + L"=0"});
+    m_drives.Set({Fixed(m_first.Letter(), 6000), Fixed(m_second.Letter(), 6000)});
+    CIDiskCtrl* ctrl = Table();
+    // 6000 MB free and 3000 MB of recordings: a reserve up to 3880 keeps 5120 MB spare.
+    uint64_t most = 0;
+    EXPECT_TRUE(ctrl->CanFreeForReserve(3880));
+    EXPECT_FALSE(ctrl->CanFreeForReserve(3881, nullptr, &most));
+    EXPECT_EQ(most, 9000u);
+    // The second drive checked in the panel: its free room and its day count too, each over the reserve.
+    const std::vector<wchar_t> both = {m_first.Letter(), m_second.Letter()};
+    EXPECT_TRUE(ctrl->CanFreeForReserve(7440, &both));
+    EXPECT_FALSE(ctrl->CanFreeForReserve(7441, &both, &most));
+    EXPECT_EQ(most, 20000u);
+    ::SetFileAttributesW((kept + L"\\" + RecName(L"2024-05-03", 0)).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(VaultCleanupTest, AutoDeleteSwitchedOffStopsTheNextPassAtOnce)
@@ -351,9 +504,19 @@ TEST_F(VaultCleanupTest, TodaysFolderSurvivesWhenItIsAllThatIsLeft)
     CIDiskCtrl* ctrl = Table();
     for (int pass = 0; pass < 3; ++pass) {
         ctrl->RunCleanupPass();
-        WaitFor([&] { return !ctrl->IsCleanupHeld(); });
+        WaitFor([] { return VaultNoticesOpen() == 0; });
     }
     EXPECT_FALSE(Exists(old));
+    EXPECT_TRUE(Exists(current + L"\\" + RecName(today, 0)));
+    // Nothing old is left to make room: held after the warning. Once released, each pass finds
+    // nothing and says so once.
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 1u);
+    ctrl->SetSpaceSettings(1025, 1);
+    m_drives.SetFree(m_first.Letter(), 90000);
+    ctrl->RunCleanupPass();
+    m_drives.SetFree(m_first.Letter(), 1500);
+    for (int pass = 0; pass < 3; ++pass)
+        ctrl->RunCleanupPass();
     EXPECT_TRUE(Exists(current + L"\\" + RecName(today, 0)));
     int lines = 0;
     for (const std::wstring& line : Log())

@@ -24,16 +24,19 @@ protected:
     void SetUp() override
     {
         VaultTableTest::SetUp();
-        SetVaultMessageObserver([this](int id) {
+        SetVaultMessageFillObserver([this](int id, const std::wstring& fill) {
             CAutoLock guard(&m_messageLock);
             m_messages.push_back(id);
+            m_lastFill = fill;
         });
         m_drives.Set({Fixed(L'C', 9000, 300000), Fixed(L'D', 8000, 200000)});
         CIVaultkeepApp::Get().Initialize(nullptr, SettingsFile().c_str(), 0);
+        ASSERT_TRUE(CIDiskCtrl::Instance()->SetDelPath(L"VaultkeepTestNoRecordings"));
         CIVaultkeepApp::Get().SetLanguage(L"english");
     }
     void TearDown() override
     {
+        SetVaultAnswer(true);
         SetVaultMessageObserver(nullptr);
         VaultTableTest::TearDown();
     }
@@ -41,6 +44,11 @@ protected:
     {
         CAutoLock guard(&m_messageLock);
         return m_messages.size();
+    }
+    std::wstring LastFill()
+    {
+        CAutoLock guard(&m_messageLock);
+        return m_lastFill;
     }
     int LastMessage()
     {
@@ -74,6 +82,7 @@ protected:
 
     CLock m_messageLock;
     std::vector<int> m_messages;
+    std::wstring m_lastFill;
 };
 
 TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
@@ -115,7 +124,11 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
             {L"-1", {true, true}, IDS_RESERVE_RANGE},   {L"2048", {false, false}, IDS_NO_DISK_CHECKED},
             // D alone (200000 MB) cannot keep 200000 MB free with room to spare; C could.
             {L"200000", {false, true}, IDS_RESERVE_RANGE},
+            // C has 9000 MB free and no recordings: the operator is asked, and says No.
+            {L"200000", {true, false}, IDS_RESERVE_UNREACHABLE},
+            {L"3881", {true, false}, IDS_RESERVE_UNREACHABLE},
         };
+        SetVaultAnswer(false);
         for (auto& c : refused) {
             size_t before = MessageCount();
             Fill(panel, c.reserve, c.checks, 1);
@@ -125,7 +138,9 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
             EXPECT_TRUE(::IsWindow(dialog));
             EXPECT_TRUE(NothingWritten());
         }
-        Fill(panel, L"2048", {true, false}, 0);
+        EXPECT_EQ(LastFill(), L"9000");
+        SetVaultAnswer(true);
+        Fill(panel, L"3880", {true, false}, 0);
         checked = true;
         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
@@ -137,12 +152,12 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
     EXPECT_EQ(ReadSetting(L"DISK_D"), L"0");
     EXPECT_EQ(ReadSetting(L"DISKTYPE_C"), L"0");
     EXPECT_EQ(ReadSetting(L"DISKTYPE_D"), L"0");
-    EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"2048");
+    EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"3880");
     EXPECT_EQ(ReadSetting(L"AUTODEL"), L"0");
     int reserve = 0, autoDelete = 1;
     VAULTKEEP_GetReservedSpace(&reserve);
     VAULTKEEP_GetDiskNoSpaceOperateType(&autoDelete);
-    EXPECT_EQ(reserve, 2048);
+    EXPECT_EQ(reserve, 3880);
     EXPECT_EQ(autoDelete, 0);
     EXPECT_EQ(VAULTKEEP_IsDiskWrite(L'C'), 0);
     EXPECT_EQ(VAULTKEEP_IsDiskWrite(L'D'), 1);
@@ -179,8 +194,10 @@ TEST_F(VaultDialogTest, EmbeddedPanelKeepsEnterAndSavesThroughTheExport)
     EXPECT_TRUE(NothingWritten());
     EXPECT_EQ(MessageCount(), 0u);
 
+    // D has 8000 MB free: 4096 leaves less than 5120 MB spare, and the operator saves it all the same.
     Fill(panel, L"4096", {false, true}, 1);
     EXPECT_EQ(VAULTKEEP_SaveDiskConfig(panel), 0);
+    EXPECT_EQ(LastMessage(), IDS_RESERVE_UNREACHABLE);
     EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"4096");
     EXPECT_EQ(ReadSetting(L"DISK_D"), L"1");
     Fill(panel, L"100", {false, true}, 1);

@@ -220,6 +220,57 @@ TEST_F(VaultTableTest, SpareRoomSumsTheEnabledDrivesAboveTheReserve)
     EXPECT_EQ(ctrl->SumSpareSpace(snapshot), 1000u);
 }
 
+TEST_F(VaultTableTest, RemovableAndNetworkDrivesAreCheckedOnlyByTheOperator)
+{
+    const ScriptedDrive card = {L'E', DRIVE_REMOVABLE, 0, 0, ERROR_NOT_READY};
+    const ScanCase cases[] = {
+        {"no settings", {Fixed(L'C', 9000), Fixed(L'D', 9000), card, Remote(L'F', 9000)}, {}, "C0D2E0F0"},
+        {"checked and unchecked in the file",
+         {Fixed(L'C', 9000), card, Remote(L'F', 9000)},
+         {L"DISK_E=1", L"DISK_F=0"},
+         "C0E1F0"},
+        // What an older file holds: the value the key had when it was missing.
+        {"a stored 2 stays", {Fixed(L'C', 9000), card, Remote(L'F', 9000)}, {L"DISK_E=2", L"DISK_F=2"}, "C0E2F2"},
+        {"a card reader alone records", {card}, {}, "E1"},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIDiskCtrl::Release();
+        ::DeleteFileW(SettingsFile().c_str());
+        WriteSettings(c.settings);
+        EXPECT_EQ(TableText(Scan(c.drives)), c.table);
+    }
+}
+
+// Every question to a drive is asked with the calling thread's critical-error boxes off (an empty card
+// reader would otherwise show the system's dialog), and the thread's own mode is back afterwards.
+TEST_F(VaultTableTest, EveryDriveQueryRunsWithoutCriticalErrorBoxes)
+{
+    const ScriptedDrive card = {L'E', DRIVE_REMOVABLE, 0, 0, ERROR_NOT_READY};
+    WriteSettings({L"DISK_E=1"});
+    DWORD before = 0;
+    ASSERT_TRUE(::SetThreadErrorMode(SEM_NOGPFAULTERRORBOX, &before));
+    CIDiskCtrl* ctrl = Scan({Fixed(L'C', 3000), Fixed(L'D', 90000), card});
+    ASSERT_TRUE(ctrl->SetDelPath(L"VaultkeepTestNoRecordings"));
+    wchar_t letter = 0;
+    ctrl->GetFirstValidDisk(L'E', letter);
+    ctrl->GetDiskList();
+    uint32_t total = 0, free = 0;
+    int use = 0;
+    ctrl->GetDiskState(L'E', total, free, use);
+    ctrl->IsDiskFull(L'E');
+    DiskTable snapshot;
+    ctrl->SumSpareSpace(snapshot);
+    ctrl->RunCleanupPass();
+    ctrl->CanFreeForReserve(80000);
+    EXPECT_EQ(::GetThreadErrorMode(), static_cast<DWORD>(SEM_NOGPFAULTERRORBOX));
+    ::SetThreadErrorMode(before, nullptr);
+    const std::vector<UINT> modes = m_drives.ErrorModes();
+    EXPECT_GT(modes.size(), 20u);
+    for (size_t i = 0; i < modes.size(); ++i)
+        EXPECT_TRUE(modes[i] & SEM_FAILCRITICALERRORS) << "query " << i << " mode " << modes[i];
+}
+
 TEST_F(VaultTableTest, EnabledFlagsAndSpaceSettings)
 {
     CIDiskCtrl* ctrl = Scan({Fixed(L'C', 9000), Fixed(L'D', 9000)});

@@ -36,9 +36,22 @@ public:
         CAutoLock guard(&m_lock);
         m_drives[letter].error = error;
     }
+    // The letter is gone: no root directory, no space.
+    void Remove(wchar_t letter)
+    {
+        CAutoLock guard(&m_lock);
+        m_drives.erase(letter);
+    }
+    // The calling threads' error modes at each answer so far.
+    std::vector<UINT> ErrorModes()
+    {
+        CAutoLock guard(&m_lock);
+        return m_modes;
+    }
     DWORD QueryLogicalDrives() override
     {
         CAutoLock guard(&m_lock);
+        m_modes.push_back(::GetThreadErrorMode());
         DWORD mask = 0;
         for (auto& item : m_drives)
             mask |= 1u << (item.first - L'A');
@@ -47,12 +60,14 @@ public:
     UINT QueryDriveType(wchar_t letter) override
     {
         CAutoLock guard(&m_lock);
+        m_modes.push_back(::GetThreadErrorMode());
         auto found = m_drives.find(letter);
         return found == m_drives.end() ? DRIVE_NO_ROOT_DIR : found->second.type;
     }
     bool QuerySpace(wchar_t letter, uint64_t& totalBytes, uint64_t& availableBytes, DWORD& error) override
     {
         CAutoLock guard(&m_lock);
+        m_modes.push_back(::GetThreadErrorMode());
         auto found = m_drives.find(letter);
         totalBytes = availableBytes = 0;
         if (found == m_drives.end() || found->second.error) {
@@ -68,4 +83,5 @@ public:
 private:
     CLock m_lock;
     std::map<wchar_t, ScriptedDrive> m_drives;
+    std::vector<UINT> m_modes;
 };

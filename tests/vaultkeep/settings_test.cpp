@@ -83,21 +83,23 @@ TEST_F(VaultTableTest, SetReservedSpaceWritesOnlyValuesInRangeAndTakesEffectAtTh
 {
     m_drives.Set({Fixed(L'C', 9000, 300000)});
     CIVaultkeepApp::Get().Initialize(nullptr, SettingsFile().c_str(), 0);
-    // One drive of 300000 MB: the reserve leaves it 5120 MB at least.
-    for (int refused : {1023, 294881, 300000, 300001, -1, 0}) {
+    ASSERT_EQ(VAULTKEEP_SetDelPath(L"VaultkeepTestNoRecordings"), 0);
+    // One drive of 300000 MB, 9000 MB of it free and no recordings: the reserve leaves it 5120 MB at
+    // least of its capacity and of what can be freed.
+    for (int refused : {1023, 294881, 300000, 300001, -1, 0, 294880, 200000, 3881}) {
         EXPECT_EQ(VAULTKEEP_SetReservedSpace(refused), 1) << refused;
         EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"(none)");
     }
-    EXPECT_EQ(VAULTKEEP_SetReservedSpace(294880), 0);
-    EXPECT_EQ(VAULTKEEP_SetReservedSpace(4096), 0);
-    EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"4096");
+    EXPECT_EQ(VAULTKEEP_SetReservedSpace(3880), 0);
+    EXPECT_EQ(VAULTKEEP_SetReservedSpace(2048), 0);
+    EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"2048");
     int reserve = 0;
     VAULTKEEP_GetReservedSpace(&reserve);
     EXPECT_EQ(reserve, 1024);
     VAULTKEEP_UnInitialize();
     CIVaultkeepApp::Get().Initialize(nullptr, SettingsFile().c_str(), 0);
     VAULTKEEP_GetReservedSpace(&reserve);
-    EXPECT_EQ(reserve, 4096);
+    EXPECT_EQ(reserve, 2048);
 }
 
 TEST_F(VaultTableTest, AutoDeleteOffTakesEffectAtOnceOnTakesTheNextStart)
