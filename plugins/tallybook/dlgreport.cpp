@@ -131,7 +131,7 @@ CString CDlgReport::FindDeviceName(const char* idno, size_t size) const
     const size_t length = strnlen(idno, size);
     for (const GPSDevInfo& device : m_vecDevices) {
         if (strnlen(device.szIDNO, sizeof(device.szIDNO)) == length && memcmp(device.szIDNO, idno, length) == 0)
-            return WireText(device.szName, sizeof(device.szName));
+            return DeviceNameText(device);
     }
     return CString();
 }
