@@ -1,10 +1,11 @@
 // The report window over the real linkdesk logged in to the fake platform, with GBK as the ANSI code
 // page: the alarm log of three terminals over a day, its last page, the user log masked, transparent
-// data and voltage, a second search while the first is held, a refusal and hostile rows, and a platform
-// whose device texts are UTF-8.
+// data and voltage, a second search while the first is held, a refusal and hostile rows, answers larger
+// than their page or without end, and a platform whose device texts are UTF-8.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <string.h>
 #include <algorithm>
 #include <map>
@@ -22,6 +23,7 @@
 #include "pump.h"
 #include "reportrowtext.h"
 #include "tallybookres.h"
+#include "waitfor.h"
 #include "windowtext.h"
 
 namespace {
@@ -43,6 +45,18 @@ bool LogHas(CFakePlatform& platform, const std::string& part, size_t* count = nu
     if (count)
         *count = n;
     return n > 0;
+}
+
+// What a list was asked to do: F and T for its drawing held and let go, I for a row inserted.
+std::string g_listCalls;
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK RecordListCalls(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETREDRAW)
+        g_listCalls += wParam ? "T" : "F";
+    else if (message == LVM_INSERTITEMW)
+        g_listCalls += "I";
+    return ::CallWindowProcW(g_listProc, hWnd, message, wParam, lParam);
 }
 
 class ReportOverPlatform : public ::testing::Test {
@@ -112,6 +126,8 @@ protected:
         return PumpUntil(
             [&] { return m_report->GetList(kind).GetItemCount() >= rows && m_report->GetPageCount() > 0; });
     }
+    std::wstring Notice() { return ::ItemText(m_report->m_hWnd, IDC_REPORT_NOTICE); }
+    bool NoticeShown() { return ::IsWindowVisible(::GetDlgItem(m_report->m_hWnd, IDC_REPORT_NOTICE)) != FALSE; }
 
     CFakePlatform m_platform;
     std::vector<CFakeFleet::Vehicle> m_fleet;
@@ -276,6 +292,93 @@ TEST_F(ReportOverPlatform, HostileRowsAreCutAndShown)
     for (int row = 0; row < data.GetItemCount(); ++row)
         EXPECT_LE(data.GetItemText(row, 2).GetLength(), 10164 * 3) << row;
 }
+// A server that answers a page with 5,000 rows: the page takes its 21, the rest is dropped and the page
+// says how many; the user log and the transparent data alike.
+TEST_F(ReportOverPlatform, AnOversizedAnswerFillsOnlyItsPageAndSaysTheRestWasDropped)
+{
+    m_platform.SetLogPageRows(5000);
+    const struct {
+        int kind, family;
+    } kinds[] = {{CDlgReport::KindAlarmLog, CReportQueries::FamilyAlarm},
+                 {CDlgReport::KindUserLog, CReportQueries::FamilyUserLog},
+                 {CDlgReport::KindTransparent, CReportQueries::FamilyTransparent}};
+    for (const auto& k : kinds) {
+        if (k.kind == CDlgReport::KindUserLog) {
+            m_report->SetSearchEntries({{1, ""}, {2, ""}, {3, ""}});
+            m_report->QueryUserLog(kBegin, kEnd, 0, 21);
+        } else if (k.kind == CDlgReport::KindAlarmLog) {
+            ChooseTerminals(3);
+            m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+        } else {
+            ChooseTerminals(3);
+            m_report->SetQueryKind(k.kind);
+            m_report->QueryTransparent(kBegin, kEnd, 0, 21);
+        }
+        EXPECT_FALSE(NoticeShown()) << "a new page starts without a notice";
+        ASSERT_TRUE(PumpUntil([&] {
+            return !m_report->GetQueries().IsAnswering(k.family) && m_report->GetDroppedRows() == 5000 - 21;
+        })) << k.kind
+            << ": " << m_report->GetList(k.kind).GetItemCount() << " rows, " << m_report->GetDroppedRows()
+            << " dropped";
+        Pump();
+        EXPECT_EQ(m_report->GetList(k.kind).GetItemCount(), 21) << k.kind;
+        EXPECT_FALSE(m_report->IsAnswerCut());
+        EXPECT_EQ(Notice(), L"超出本页的 4979 行已丢弃") << k.kind;
+        EXPECT_TRUE(NoticeShown());
+    }
+    // An answer as asked again: no notice.
+    m_platform.SetLogPageRows(0);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_report->GetQueries().IsAnswering(CReportQueries::FamilyAlarm); }));
+    Pump();
+    EXPECT_EQ(m_report->GetDroppedRows(), 0u);
+    EXPECT_FALSE(NoticeShown());
+}
+
+// An answer that never ends is cut once it has brought its bound of rows beyond the page: the client
+// closes it (the platform's stream ends), the page keeps its 21 rows and says the answer was cut.
+TEST_F(ReportOverPlatform, AnAnswerWithoutEndIsCutAtItsBoundWithANotice)
+{
+    m_platform.SetLogPageRows(CFakePlatform::kEndlessLogRows);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_report->IsAnswerCut(); }))
+        << m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount() << " rows";
+    EXPECT_FALSE(m_report->HasRunningQuery());
+    ASSERT_TRUE(PumpUntil([&] { return LogHas(m_platform, "log answer of "); })) << "the platform still sends";
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 21);
+    EXPECT_EQ(m_report->GetDroppedRows(), CReportQueries::kMostRowsBeyondPage);
+    EXPECT_EQ(Notice(), L"应答未结束，已在 10021 行后截断");
+    EXPECT_TRUE(NoticeShown());
+}
+
+// Rows never come a window message each: a page's rows wait together until the window's thread takes
+// them, and go into the list with its drawing held.
+TEST_F(ReportOverPlatform, APageReachesTheListInOneBatchWithDrawingHeld)
+{
+    g_listCalls.clear();
+    HWND list = m_report->GetList(CDlgReport::KindAlarmLog).m_hWnd;
+    g_listProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordListCalls)));
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    // The whole answer arrives while this thread runs no loop.
+    ASSERT_TRUE(WaitFor([&] { return !m_report->GetQueries().IsAnswering(CReportQueries::FamilyAlarm); }));
+    int messages = 0;
+    MSG msg;
+    // The report's own messages (WM_USER + 4097 to + 4101).
+    while (::PeekMessageW(&msg, m_report->m_hWnd, WM_USER + 4097, WM_USER + 4101, PM_REMOVE)) {
+        ++messages;
+        ::DispatchMessageW(&msg);
+    }
+    ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 21);
+    EXPECT_EQ(messages, 1) << "rows and count together";
+    EXPECT_EQ(g_listCalls, "F" + std::string(21, 'I') + "T");
+    EXPECT_GT(m_report->GetPageCount(), 1);
+}
+
 // A platform whose device texts are UTF-8, told to the plug-in as the host does: alarm texts and device
 // names show whole, a long name continued in the record's extension as the device tree joins it. The
 // ANSI code page here (GBK) would read the same bytes as other letters.
