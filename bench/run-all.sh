@@ -51,7 +51,7 @@ run track bash "$root/bench/track.sh" "$build"
 run alarms bash "$root/bench/alarms.sh" "$build"
 
 # The programs run here directly, under this script's own display and prefix.
-direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade bench_eventpanel)
+direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade bench_eventpanel bench_report)
 cmake --build "$build" --target "${direct[@]}" >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build" "$(build_source "$build")"
@@ -74,6 +74,8 @@ run textchat in_bin bench_textchat.exe
 run upgrade in_bin bench_upgrade.exe
 # The event panel without a map, with an idle one and with the real map view shown.
 run eventpanel in_bin bench_eventpanel.exe
+# The report page's alarm log answered with 100,000 rows: the longest wait of a posted probe.
+run report in_bin bench_report.exe
 wine_env_stop
 trap - EXIT
 

@@ -1,9 +1,10 @@
 #pragma once
 // tallybook: the report plug-in. The host loads "tallybook.dll" from its program folder, binds these
 // names (tallybook.def) and calls them on its user-interface thread: REPORT_Initialize, then
-// REPORT_SetLangPathW (or REPORT_SetLangPath), REPORT_OpenHandle with its window, REPORT_SetDevList whenever its device list
-// changes, REPORT_MoveWnd on every resize, and REPORT_CloseHandle and REPORT_UnInitialize before it
-// unloads the library. The report window queries the platform through linkdesk itself.
+// REPORT_SetLangPathW (or REPORT_SetLangPath), REPORT_OpenHandle with its window, REPORT_SetCharSet and
+// REPORT_SetDevList whenever its device list changes, REPORT_MoveWnd on every resize, and
+// REPORT_CloseHandle and REPORT_UnInitialize before it unloads the library. The report window queries
+// the platform through linkdesk itself.
 #include <windows.h>
 #include "linkdeskrecords.h"
 
@@ -25,6 +26,10 @@ int TALLYBOOK_API REPORT_SetLangPath(const char* path);
 int TALLYBOOK_API REPORT_SetLangPathW(const wchar_t* path);
 // 0; the path is not used.
 int TALLYBOOK_API REPORT_SetThemePath(const char* path);
+// 0; how the session's device texts are encoded from now on: non-zero UTF-8 (the platform's application
+// information says so), 0 the ANSI code page. The report's rows and the names and numbers of the records
+// given to REPORT_SetDevList are read so. A host that never calls it gives its records in the ANSI code page.
+int TALLYBOOK_API REPORT_SetCharSet(int utf8);
 // 1 for a null parent or address, or when the window cannot be made; else makes the report window as
 // a child of parent, makes it the current one, shows it, stores its handle in *handle and gives 0.
 int TALLYBOOK_API REPORT_OpenHandle(HWND parent, void** handle);

@@ -105,20 +105,22 @@ void CReportHostDlg::RefreshDevices()
     CReportPlugin* plugin = GetPlugin();
     if (!plugin || !GetHandle())
         return;
+    // A plug-in told the session's encoding reads the texts as the store keeps them, a UTF-8 name whole;
+    // one without that export reads the ANSI code page, which cannot spell every name.
+    const bool utf8 = IsDeviceTextUtf8();
+    const bool toAnsi = plugin->SetCharSet(utf8 ? 1 : 0) != 0 && utf8;
     DevObjectMap devices;
     CDevStore& store = CDevStore::GetInstance();
     store.Lock();
     store.CollectDeviceObjects(devices, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL, 17);
     std::vector<DevInfoRecord> records;
     records.reserve(devices.size());
-    const bool utf8 = IsDeviceTextUtf8();
     for (const auto& entry : devices) {
         const DevInfoRecord* source = entry.second->GetDeviceInfo();
         if (!source)
             continue;
-        // The device's own values; its texts in the plug-in's code page.
         records.push_back(*source);
-        if (utf8)
+        if (toAnsi)
             ConvertDeviceInfoToAnsi(&records.back(), source);
     }
     store.Unlock();

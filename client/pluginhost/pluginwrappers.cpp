@@ -162,12 +162,14 @@ int CReportPlugin::ResolveExports()
     if (CPanelPlugin::ResolveExports() != 0)
         return 1;
     Bind(m_pfnSetDevList, "REPORT_SetDevList");
+    Bind(m_pfnSetCharSet, "REPORT_SetCharSet");
     return 0;
 }
 
 int CReportPlugin::ClearExports()
 {
     m_pfnSetDevList = nullptr;
+    m_pfnSetCharSet = nullptr;
     return CPanelPlugin::ClearExports();
 }
 
@@ -175,3 +177,5 @@ int CReportPlugin::SetDevList(void* handle, const void* records, int count)
 {
     return m_pfnSetDevList ? m_pfnSetDevList(handle, records, count) : 1;
 }
+
+int CReportPlugin::SetCharSet(int utf8) { return m_pfnSetCharSet ? m_pfnSetCharSet(utf8) : 1; }

@@ -105,9 +105,13 @@ public:
 
     // count 856-byte device records (null and 0 for none).
     int SetDevList(void* handle, const void* records, int count);
+    // How the session's device texts are encoded (non-zero UTF-8); 1 from a plug-in without the export,
+    // which then reads the records' texts in the ANSI code page.
+    int SetCharSet(int utf8);
 
 private:
     int(WINAPI* m_pfnSetDevList)(void*, const void*, int);
+    int(WINAPI* m_pfnSetCharSet)(int);
 };
 
 // The RFID panel.

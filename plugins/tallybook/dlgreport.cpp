@@ -38,8 +38,8 @@ CString NumberText(int textId, int number)
 
 CDlgReport::CDlgReport()
     : m_nQueryKind(KindUserLog), m_nTotalRows(0), m_nPageCount(0), m_nCurrentPage(1), m_stBegin(), m_stEnd(),
-      m_nAlarmType(0), m_queries(this), m_nHotLink(0), m_bLayoutReady(FALSE), m_pSearchPanel(nullptr),
-      m_hWhite(CreateSolidBrush(RGB(255, 255, 255)))
+      m_nAlarmType(0), m_nDroppedRows(0), m_bAnswerCut(false), m_queries(this), m_nHotLink(0), m_bLayoutReady(FALSE),
+      m_pSearchPanel(nullptr), m_hWhite(CreateSolidBrush(RGB(255, 255, 255)))
 {
 }
 
@@ -131,7 +131,7 @@ CString CDlgReport::FindDeviceName(const char* idno, size_t size) const
     const size_t length = strnlen(idno, size);
     for (const GPSDevInfo& device : m_vecDevices) {
         if (strnlen(device.szIDNO, sizeof(device.szIDNO)) == length && memcmp(device.szIDNO, idno, length) == 0)
-            return WireText(device.szName, sizeof(device.szName));
+            return DeviceNameText(device);
     }
     return CString();
 }
@@ -178,6 +178,9 @@ void CDlgReport::LayoutWindow()
             ::MoveWindow(::GetDlgItem(m_hWnd, CReportLayout::kPagingIds[i]), r.left, r.top, r.right - r.left,
                          r.bottom - r.top, TRUE);
         }
+        const RECT& notice = layout.rcNotice;
+        ::MoveWindow(::GetDlgItem(m_hWnd, IDC_REPORT_NOTICE), notice.left, notice.top, notice.right - notice.left,
+                     notice.bottom - notice.top, TRUE);
     }
     const int shown = m_nQueryKind == KindUserLog ? 0 : (m_nQueryKind == KindAlarmLog ? 1 : 2);
     for (int i = 0; i < 3; ++i)
@@ -225,6 +228,9 @@ void CDlgReport::BeginStart(int family, CXListCtrl& list)
     m_queries.BeginStart();
     if (list.m_hWnd)
         list.DeleteAllItems();
+    m_nDroppedRows = 0;
+    m_bAnswerCut = false;
+    ShowRowNotice(CString());
     // A start while the previous page still runs replaces it: its rows never reach the new list.
     m_queries.Close(family);
 }
@@ -267,42 +273,79 @@ void CDlgReport::QueryTransparent(const SYSTEMTIME& begin, const SYSTEMTIME& end
 
 BOOL CDlgReport::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message < CReportQueries::WM_REPORT_ALARM_ROW || message > CReportQueries::WM_REPORT_QUERY_STATUS)
+    if (message == CReportQueries::WM_REPORT_ROWS) {
+        *pResult = 0;
+        OnRowsPosted(static_cast<int>(wParam));
+        return TRUE;
+    }
+    if (message != CReportQueries::WM_REPORT_QUERY_STATUS)
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     CReportQueries::CPostedCopy* copy = reinterpret_cast<CReportQueries::CPostedCopy*>(wParam);
     *pResult = 0;
     if (!copy)
         return TRUE;
-    if (m_queries.IsCurrent(copy)) {
-        switch (message) {
-        case CReportQueries::WM_REPORT_ALARM_ROW:
-            if (copy->nSize >= sizeof(GPSAlarmInfo))
-                OnAlarmRow(*reinterpret_cast<const GPSAlarmInfo*>(copy->data));
-            break;
-        case CReportQueries::WM_REPORT_COUNT:
-            if (copy->nSize >= sizeof(QueryCountRecord))
-                OnCountMessage(reinterpret_cast<const QueryCountRecord*>(copy->data)->nTotal);
-            break;
-        case CReportQueries::WM_REPORT_USERLOG_ROW:
-            if (copy->nSize >= sizeof(UserLogRecord))
-                OnUserLogRow(*reinterpret_cast<const UserLogRecord*>(copy->data));
-            break;
-        case CReportQueries::WM_REPORT_TRANSPARENT_ROW:
-            if (copy->nSize >= sizeof(TransparentDataRecord)) {
-                TransparentDataRecord head = {};
-                memcpy(&head, copy->data, sizeof(head));
-                if (copy->nSize - sizeof(head) < TransparentDataLength(head))
-                    head.nLength = copy->nSize - sizeof(head);
-                OnTransparentRow(head, copy->data + sizeof(head));
-            }
-            break;
-        default:
-            OnQueryFailed(copy->nCode);
-            break;
-        }
-    }
+    if (m_queries.IsCurrent(copy))
+        OnQueryFailed(copy->nCode);
     free(copy);
     return TRUE;
+}
+
+int CDlgReport::FamilyOfKind(int kind)
+{
+    if (kind == KindUserLog)
+        return CReportQueries::FamilyUserLog;
+    if (kind == KindAlarmLog)
+        return CReportQueries::FamilyAlarm;
+    return CReportQueries::FamilyTransparent;
+}
+
+void CDlgReport::OnRowsPosted(int family)
+{
+    CReportQueries::CRowBatch batch;
+    m_queries.TakeBatch(family, batch);
+    if (batch.bCount)
+        OnCountMessage(batch.nTotal);
+    if (!batch.rows.empty()) {
+        CXListCtrl& list = family == CReportQueries::FamilyUserLog ? m_listUserLog
+                           : family == CReportQueries::FamilyAlarm ? m_listAlarm
+                                                                   : m_listTransparent;
+        list.SetRedraw(FALSE);
+        for (const std::string& row : batch.rows) {
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(row.data());
+            if (family == CReportQueries::FamilyAlarm && row.size() >= sizeof(GPSAlarmInfo)) {
+                OnAlarmRow(*reinterpret_cast<const GPSAlarmInfo*>(bytes));
+            } else if (family == CReportQueries::FamilyUserLog && row.size() >= sizeof(UserLogRecord)) {
+                OnUserLogRow(*reinterpret_cast<const UserLogRecord*>(bytes));
+            } else if (family == CReportQueries::FamilyTransparent && row.size() >= sizeof(TransparentDataRecord)) {
+                TransparentDataRecord head = {};
+                memcpy(&head, bytes, sizeof(head));
+                if (row.size() - sizeof(head) < TransparentDataLength(head))
+                    head.nLength = static_cast<uint32_t>(row.size() - sizeof(head));
+                OnTransparentRow(head, bytes + sizeof(head));
+            }
+        }
+        list.SetRedraw(TRUE);
+        list.Invalidate();
+    }
+    // A server that keeps sending is stopped here: closing waits for the query's worker, which only
+    // counts rows by now.
+    if (batch.bCut)
+        m_queries.Close(family);
+    if (family != FamilyOfKind(m_nQueryKind) || (!batch.nDropped && !batch.bCut))
+        return;
+    m_nDroppedRows = batch.nDropped;
+    m_bAnswerCut = batch.bCut;
+    ShowRowNotice(batch.bCut ? NumberText(151, static_cast<int>(batch.nTaken + batch.nDropped))
+                             : NumberText(150, static_cast<int>(batch.nDropped)));
+}
+
+void CDlgReport::ShowRowNotice(const CString& text)
+{
+    HWND notice = ::GetDlgItem(m_hWnd, IDC_REPORT_NOTICE);
+    if (!notice)
+        return;
+    ::SetWindowTextW(notice, text);
+    ::ShowWindow(notice, text.IsEmpty() ? SW_HIDE : SW_SHOW);
 }
 
 void CDlgReport::OnAlarmRow(const GPSAlarmInfo& row)

@@ -35,6 +35,9 @@ public:
                        int alarmType) override;
     void QueryTransparent(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount) override;
 
+    // What a family's query handed over: its count, its rows into the family's list with the list's
+    // drawing held, and what became of rows beyond the page. An answer marked cut is closed here.
+    void OnRowsPosted(int family);
     void OnAlarmRow(const GPSAlarmInfo& row);
     void OnUserLogRow(const UserLogRecord& row);
     // head is followed by its data, as far as TransparentDataLength allows.
@@ -56,6 +59,10 @@ public:
     // Closes the three queries; no callback of theirs follows.
     void CloseQueries();
     bool HasRunningQuery() const { return m_queries.IsRunning(); }
+    const CReportQueries& GetQueries() const { return m_queries; }
+    // The page shown: rows its answer brought beyond it, and whether the answer was cut for not ending.
+    uint32_t GetDroppedRows() const { return m_nDroppedRows; }
+    bool IsAnswerCut() const { return m_bAnswerCut; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -77,6 +84,9 @@ private:
     void EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end);
     void SetupColumns();
     void ShowPageNumber(int page);
+    // The notice under the list: empty and hidden, or what became of rows beyond the page.
+    void ShowRowNotice(const CString& text);
+    static int FamilyOfKind(int kind);
     int LinkAt(CPoint point) const;
 
     std::vector<GPSDevInfo> m_vecDevices;
@@ -88,6 +98,8 @@ private:
     SYSTEMTIME m_stBegin;
     SYSTEMTIME m_stEnd;
     int m_nAlarmType;
+    uint32_t m_nDroppedRows;
+    bool m_bAnswerCut;
     CReportQueries m_queries;
     int m_nHotLink;
     BOOL m_bLayoutReady;

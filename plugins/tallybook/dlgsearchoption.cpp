@@ -3,6 +3,7 @@
 #include "dlgserachuser.h"
 #include "reportlayout.h"
 #include "reportpickers.h"
+#include "reportrowtext.h"
 #include "reporttext.h"
 #include "tallybookres.h"
 
@@ -123,10 +124,8 @@ std::vector<CSearchEntry> CDlgSearchOption::ReadChosenEntries() const
         } else {
             CString text;
             m_comboChosen.GetLBText(i, text);
-            char idno[64] = {};
-            WideCharToMultiByte(CP_ACP, 0, text, -1, idno, 32, nullptr, nullptr);
-            idno[31] = 0;
-            entry.strDevIdno = idno;
+            // The number as the device record held it, before the chooser showed it.
+            entry.strDevIdno = WireIdno(text);
         }
         entries.push_back(entry);
     }

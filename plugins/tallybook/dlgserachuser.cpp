@@ -46,7 +46,7 @@ BOOL CDlgSerachUser::OnInitDialog()
         m_hRoot = m_tree.InsertItem(ReportText(123));
         if (m_pOwner) {
             for (const GPSDevInfo& device : m_pOwner->GetChooserDevices()) {
-                HTREEITEM item = m_tree.InsertItem(WireText(device.szName, sizeof(device.szName)), m_hRoot);
+                HTREEITEM item = m_tree.InsertItem(DeviceNameText(device), m_hRoot);
                 TreeItemRecord* record = new TreeItemRecord();
                 memcpy(record->szDevIDNO, device.szIDNO, sizeof(device.szIDNO));
                 record->szDevIDNO[sizeof(record->szDevIDNO) - 1] = 0;
@@ -86,7 +86,7 @@ BOOL CDlgSerachUser::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     GPSUserInfo* copy = reinterpret_cast<GPSUserInfo*>(wParam);
     if (copy) {
-        AddUser(copy->nUserID, WireText(copy->szName, sizeof(copy->szName)));
+        AddUser(copy->nUserID, AnsiText(copy->szName, sizeof(copy->szName)));
         free(copy);
     }
     *pResult = 0;

@@ -5,6 +5,7 @@
 #include "ctallybookapp.h"
 #include "dlgreport.h"
 #include "exportguard.h"
+#include "reportrowtext.h"
 #include "reporttext.h"
 #include "tallybookmodulescope.h"
 
@@ -43,6 +44,14 @@ try {
 VX_EXPORT_CATCH(0)
 
 int TALLYBOOK_API REPORT_SetThemePath(const char*) { return 0; }
+
+// How the platform's texts are encoded in the host's session: its rows and the records of
+// REPORT_SetDevList are read as UTF-8 from now on when non-zero, else in the ANSI code page.
+int TALLYBOOK_API REPORT_SetCharSet(int utf8)
+{
+    SetWireTextUtf8(utf8 != 0);
+    return 0;
+}
 
 int TALLYBOOK_API REPORT_OpenHandle(HWND parent, void** handle)
 try {

@@ -25,6 +25,7 @@ CReportLayout CReportLayout::Compute(int width, int height)
                    {base + 413, row - 3, 40, 22}};
     for (int i = 0; i < 7; ++i)
         layout.rcPaging[i] = {places[i].x, places[i].y, places[i].x + places[i].cx, places[i].y + places[i].cy};
+    layout.rcNotice = {250, listBottom + 2, std::max(250, places[0].x - 8), listBottom + kPagingRowHeight - 2};
     return layout;
 }
 

@@ -6,6 +6,7 @@
 struct CReportLayout {
     RECT rcList;       // every list: x 250, y 5, W - 255 wide, down to 40 above the bottom, at least 430 high
     RECT rcPaging[7];  // first, previous, next, last, page count, page edit, jump; under the list
+    RECT rcNotice;     // under the list, from its left edge to the paging row: two lines of text
     static const int kPagingIds[7];
 
     static CReportLayout Compute(int width, int height);

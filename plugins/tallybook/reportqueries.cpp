@@ -63,10 +63,102 @@ void CReportQueries::Close(int family)
             LINKDESK_CloseAlarmQuery(handle);
         }
     }
-    // Closing waited for the query's worker: nothing of it is posted from now on, and what it posted
-    // before carries the old generation.
+    // Closing waited for the query's worker: nothing of it is posted from now on, what it posted
+    // before carries the old generation, and what it left in its batch goes.
     m_ids[family].Release();
     m_nGeneration[family].fetch_add(1);
+    ResetRows(family, 0);
+}
+
+void CReportQueries::ResetRows(int family, uint32_t pageRows)
+{
+    CFamilyRows& rows = m_rows[family];
+    std::lock_guard<std::mutex> lock(rows.mutex);
+    rows.nPageRows = pageRows;
+    rows.waiting = CRowBatch();
+    // A message of the closed query still on its way finds the batch empty.
+    rows.bPosted = false;
+}
+
+void CReportQueries::TakeBatch(int family, CRowBatch& batch)
+{
+    batch = CRowBatch();
+    if (family < 0 || family >= FamilyCount)
+        return;
+    CFamilyRows& rows = m_rows[family];
+    std::lock_guard<std::mutex> lock(rows.mutex);
+    batch.rows.swap(rows.waiting.rows);
+    batch.bCount = rows.waiting.bCount;
+    batch.nTotal = rows.waiting.nTotal;
+    batch.nTaken = rows.waiting.nTaken;
+    batch.nDropped = rows.waiting.nDropped;
+    batch.bCut = rows.waiting.bCut;
+    rows.waiting.bCount = false;
+    rows.bPosted = false;
+}
+
+bool CReportQueries::ClaimPost(CFamilyRows& rows)
+{
+    if (rows.bPosted)
+        return false;
+    rows.bPosted = true;
+    return true;
+}
+
+void CReportQueries::PostRows(int family)
+{
+    if (::PostMessageW(m_pTarget->m_hWnd, WM_REPORT_ROWS, static_cast<WPARAM>(family), 0))
+        return;
+    // Not posted (the window is gone or its queue is full): the next news tries again.
+    CFamilyRows& rows = m_rows[family];
+    std::lock_guard<std::mutex> lock(rows.mutex);
+    rows.bPosted = false;
+}
+
+void CReportQueries::OnRow(int family, const void* row, size_t size)
+{
+    CFamilyRows& rows = m_rows[family];
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(rows.mutex);
+        CRowBatch& waiting = rows.waiting;
+        if (waiting.bCut)
+            return;
+        if (waiting.nTaken < rows.nPageRows) {
+            try {
+                waiting.rows.emplace_back(static_cast<const char*>(row), size);
+            } catch (...) {
+                // No room for the copy: the row is lost, not the callback's thread.
+                return;
+            }
+            ++waiting.nTaken;
+            post = true;
+        } else {
+            // Beyond the page: counted, never kept. The window hears of the first, then now and then.
+            ++waiting.nDropped;
+            waiting.bCut = waiting.nDropped >= kMostRowsBeyondPage;
+            post = waiting.nDropped == 1 || waiting.nDropped % kDroppedNewsEvery == 0 || waiting.bCut;
+        }
+        post = post && ClaimPost(rows);
+    }
+    if (post)
+        PostRows(family);
+}
+
+void CReportQueries::OnCount(int family, const void* payload)
+{
+    QueryCountRecord count = {};
+    memcpy(&count, payload, sizeof(count));
+    CFamilyRows& rows = m_rows[family];
+    bool post;
+    {
+        std::lock_guard<std::mutex> lock(rows.mutex);
+        rows.waiting.bCount = true;
+        rows.waiting.nTotal = count.nTotal;
+        post = ClaimPost(rows);
+    }
+    if (post)
+        PostRows(family);
 }
 
 void CReportQueries::CloseAll()
@@ -82,6 +174,7 @@ void CReportQueries::StartUserLog(const SYSTEMTIME& begin, const SYSTEMTIME& end
     if (LINKDESK_OpenUsrLogQueryEx(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
         handle) {
         m_hQuery[FamilyUserLog] = handle;
+        ResetRows(FamilyUserLog, rowCount > 0 ? static_cast<uint32_t>(rowCount) : 0);
         LINKDESK_SetUsrLogMsgCB(handle, this, &UserLogStatusCallback);
         LINKDESK_SetUsrLogDataCB(handle, this, &UserLogRowCallback);
         LINKDESK_SetUsrLogCountCB(handle, this, &UserLogCountCallback);
@@ -102,6 +195,7 @@ void CReportQueries::StartAlarmLog(const SYSTEMTIME& begin, const SYSTEMTIME& en
     if (LINKDESK_OpenAlarmQuery(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
         handle) {
         m_hQuery[FamilyAlarm] = handle;
+        ResetRows(FamilyAlarm, rowCount > 0 ? static_cast<uint32_t>(rowCount) : 0);
         LINKDESK_SetAlarmQueryMsgCB(handle, this, &AlarmStatusCallback);
         LINKDESK_SetAlarmQueryDataCB(handle, this, &AlarmRowCallback);
         LINKDESK_SetAlarmQueryCountCB(handle, this, &AlarmCountCallback);
@@ -120,6 +214,7 @@ void CReportQueries::StartTransparent(const SYSTEMTIME& begin, const SYSTEMTIME&
     if (LINKDESK_TPOpenTransPortData(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
         handle) {
         m_hQuery[FamilyTransparent] = handle;
+        ResetRows(FamilyTransparent, rowCount > 0 ? static_cast<uint32_t>(rowCount) : 0);
         LINKDESK_TPSetTransPortMsgCB(handle, this, &TransparentStatusCallback);
         LINKDESK_TPSetTransPortDataCB(handle, this, &TransparentRowCallback);
         LINKDESK_TPSetTransPortDataCountCB(handle, this, &TransparentCountCallback);
@@ -164,6 +259,15 @@ void CReportQueries::QueryStatus(int family, int kind, int code)
 {
     OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "query failed\n"
                                                      : (kind == LINKDESK_QUERY_END ? "query done\n" : ""));
+    // The whole answer's count of rows beyond the page, now final, reaches the window.
+    CFamilyRows& rows = m_rows[family];
+    bool post;
+    {
+        std::lock_guard<std::mutex> lock(rows.mutex);
+        post = rows.waiting.nDropped > 0 && ClaimPost(rows);
+    }
+    if (post)
+        PostRows(family);
     m_ids[family].Release();
     if (kind == LINKDESK_QUERY_FAILED)
         PostCopy(family, WM_REPORT_QUERY_STATUS, nullptr, 0, kind, code);
@@ -186,29 +290,27 @@ void CALLBACK CReportQueries::TransparentStatusCallback(int kind, int code, void
 
 void CALLBACK CReportQueries::UserLogCountCallback(const void* payload, void* user)
 {
-    static_cast<CReportQueries*>(user)->PostCopy(FamilyUserLog, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 0);
+    static_cast<CReportQueries*>(user)->OnCount(FamilyUserLog, payload);
 }
 
 void CALLBACK CReportQueries::AlarmCountCallback(const void* payload, void* user)
 {
-    static_cast<CReportQueries*>(user)->PostCopy(FamilyAlarm, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 1);
+    static_cast<CReportQueries*>(user)->OnCount(FamilyAlarm, payload);
 }
 
 void CALLBACK CReportQueries::TransparentCountCallback(const void* payload, void* user)
 {
-    static_cast<CReportQueries*>(user)->PostCopy(FamilyTransparent, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord),
-                                                 0);
+    static_cast<CReportQueries*>(user)->OnCount(FamilyTransparent, payload);
 }
 
 void CALLBACK CReportQueries::UserLogRowCallback(const void* payload, void* user)
 {
-    static_cast<CReportQueries*>(user)->PostCopy(FamilyUserLog, WM_REPORT_USERLOG_ROW, payload, sizeof(UserLogRecord),
-                                                 0);
+    static_cast<CReportQueries*>(user)->OnRow(FamilyUserLog, payload, sizeof(UserLogRecord));
 }
 
 void CALLBACK CReportQueries::AlarmRowCallback(const void* payload, void* user)
 {
-    static_cast<CReportQueries*>(user)->PostCopy(FamilyAlarm, WM_REPORT_ALARM_ROW, payload, sizeof(GPSAlarmInfo), 0);
+    static_cast<CReportQueries*>(user)->OnRow(FamilyAlarm, payload, sizeof(GPSAlarmInfo));
 }
 
 void CALLBACK CReportQueries::TransparentRowCallback(const void* payload, void* user)
@@ -217,5 +319,5 @@ void CALLBACK CReportQueries::TransparentRowCallback(const void* payload, void* 
     TransparentDataRecord head = {};
     memcpy(&head, payload, sizeof(head));
     const size_t size = sizeof(head) + TransparentDataLength(head);
-    static_cast<CReportQueries*>(user)->PostCopy(FamilyTransparent, WM_REPORT_TRANSPARENT_ROW, payload, size, 0);
+    static_cast<CReportQueries*>(user)->OnRow(FamilyTransparent, payload, size);
 }

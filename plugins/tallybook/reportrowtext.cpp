@@ -1,6 +1,7 @@
 #include "reportrowtext.h"
 #include "reporttext.h"
 #include <string.h>
+#include <atomic>
 #include <initializer_list>
 
 namespace {
@@ -90,23 +91,73 @@ void LookUp(const CLogEntry (&table)[N], const UserLogRecord& row, CString& oper
     }
     operation = ReportText(149);
 }
-}  // namespace
 
-CString WireText(const char* field, size_t size)
+std::atomic<bool> g_wireUtf8{false};
+
+CString DecodeText(UINT codePage, const char* field, size_t size)
 {
     if (!field || size == 0)
         return CString();
     const int length = static_cast<int>(strnlen(field, size));
     if (length == 0)
         return CString();
-    const int wide = MultiByteToWideChar(CP_ACP, 0, field, length, nullptr, 0);
+    const int wide = MultiByteToWideChar(codePage, 0, field, length, nullptr, 0);
     if (wide <= 0)
         return CString();
     CString text;
     wchar_t* buffer = text.GetBufferSetLength(wide);
-    MultiByteToWideChar(CP_ACP, 0, field, length, buffer, wide);
+    MultiByteToWideChar(codePage, 0, field, length, buffer, wide);
     text.ReleaseBuffer(wide);
     return text;
+}
+
+UINT WireCodePage() { return g_wireUtf8.load() ? CP_UTF8 : CP_ACP; }
+}  // namespace
+
+void SetWireTextUtf8(bool utf8) { g_wireUtf8.store(utf8); }
+bool IsWireTextUtf8() { return g_wireUtf8.load(); }
+
+CString WireText(const char* field, size_t size) { return DecodeText(WireCodePage(), field, size); }
+
+CString AnsiText(const char* field, size_t size) { return DecodeText(CP_ACP, field, size); }
+
+CString DeviceNameText(const GPSDevInfo& device)
+{
+    if (!IsWireTextUtf8())
+        return WireText(device.szName, sizeof(device.szName));
+    // Joined as bytes: a letter the platform cut between the two fields is whole again.
+    char joined[sizeof(device.szName) - 1 + sizeof(device.szNameEx)] = {};
+    memcpy(joined, device.szName, sizeof(device.szName) - 1);
+    const size_t first = strnlen(joined, sizeof(device.szName) - 1);
+    if (first == sizeof(device.szName) - 1 && device.szNameEx[0])
+        memcpy(joined + first, device.szNameEx, sizeof(device.szNameEx));
+    return WireText(joined, sizeof(joined));
+}
+
+std::string WireIdno(const CString& text)
+{
+    const UINT codePage = WireCodePage();
+    const int length = WideCharToMultiByte(codePage, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return std::string();
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, text, text.GetLength(), &bytes[0], length, nullptr, nullptr);
+    // At most 31 bytes, never half a letter.
+    size_t keep = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t next = at + 1;
+        if (codePage == CP_UTF8) {
+            while (next < bytes.size() && (static_cast<unsigned char>(bytes[next]) & 0xC0) == 0x80)
+                ++next;
+        } else if (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(bytes[at]))) {
+            ++next;
+        }
+        if (next > 31)
+            break;
+        keep = at = next;
+    }
+    bytes.resize(keep);
+    return bytes;
 }
 
 CString PackedTimeText(uint32_t packed)

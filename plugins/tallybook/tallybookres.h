@@ -23,6 +23,7 @@
 #define IDC_REPORT_JUMP 5019
 #define IDC_REPORT_FIRST 5020
 #define IDC_REPORT_LAST 5021
+#define IDC_REPORT_NOTICE 5022
 
 // The search panel.
 #define IDC_SEARCH_BEGIN_DATE 5000

@@ -19,6 +19,11 @@ const char kGbkDoorOpen[] = "\xB3\xB5\xC3\xC5\xB4\xF2\xBF\xAA";    // door open
 const char kGbkEmergency[] = "\xBD\xF4\xBC\xB1\xB1\xA8\xBE\xAF";   // emergency alarm
 const char kGbkSpeeding[] = "\xB3\xAC\xCB\xD9\xB1\xA8\xBE\xAF";    // speeding alarm
 const char kGbkLowVoltage[] = "\xB5\xE7\xD1\xB9\xB9\xFD\xB5\xCD";  // voltage low
+// The same alarm texts where the platform keeps device texts in UTF-8.
+const char kUtf8DoorOpen[] = "\xE8\xBD\xA6\xE9\x97\xA8\xE6\x89\x93\xE5\xBC\x80";
+const char kUtf8Emergency[] = "\xE7\xB4\xA7\xE6\x80\xA5\xE6\x8A\xA5\xE8\xAD\xA6";
+const char kUtf8Speeding[] = "\xE8\xB6\x85\xE9\x80\x9F\xE6\x8A\xA5\xE8\xAD\xA6";
+const char kUtf8LowVoltage[] = "\xE7\x94\xB5\xE5\x8E\x8B\xE8\xBF\x87\xE4\xBD\x8E";
 
 uint32_t Hash(const std::string& id, int64_t day, uint32_t salt)
 {
@@ -280,6 +285,12 @@ bool CFakeLogs::Hostile()
     return m_bHostile;
 }
 
+void CFakeLogs::SetUtf8(bool utf8)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_bUtf8 = utf8;
+}
+
 bool CFakeLogs::Wanted(const Query& query, const Row& row)
 {
     if (row.seconds < CFakeTracks::Seconds(query.begin) || row.seconds > CFakeTracks::Seconds(query.end))
@@ -290,7 +301,8 @@ bool CFakeLogs::Wanted(const Query& query, const Row& row)
     return true;
 }
 
-std::vector<CFakeLogs::Row> CFakeLogs::History(const CFakeFleet& fleet, const Query& query, int64_t last) const
+std::vector<CFakeLogs::Row> CFakeLogs::History(const CFakeFleet& fleet, const Query& query, int64_t last,
+                                               bool utf8) const
 {
     std::vector<Row> rows;
     const int64_t first = std::max<int64_t>(0, CFakeTracks::Seconds(query.begin));
@@ -349,8 +361,8 @@ std::vector<CFakeLogs::Row> CFakeLogs::History(const CFakeFleet& fleet, const Qu
                     for (int k = 0; k < io; ++k) {
                         const int16_t type = static_cast<int16_t>(19 + draw.Below(4));
                         const int64_t at = base + 6 * 3600 + draw.Below(14 * 3600);
-                        const std::string text = type == 19   ? kGbkDoorOpen
-                                                 : type == 20 ? kGbkEmergency
+                        const std::string text = type == 19   ? (utf8 ? kUtf8DoorOpen : kGbkDoorOpen)
+                                                 : type == 20 ? (utf8 ? kUtf8Emergency : kGbkEmergency)
                                                               : "input " + std::to_string(type - 18) + " closed";
                         alarm(at, type, text);
                         alarm(at + 30 + draw.Below(900), static_cast<int16_t>(type + 50),
@@ -361,8 +373,8 @@ std::vector<CFakeLogs::Row> CFakeLogs::History(const CFakeFleet& fleet, const Qu
                     for (int k = 0; k < others; ++k) {
                         const int16_t type = kOthers[draw.Below(5)];
                         alarm(base + 6 * 3600 + draw.Below(14 * 3600), type,
-                              type == 11   ? std::string(kGbkSpeeding)
-                              : type == 18 ? std::string(kGbkLowVoltage)
+                              type == 11   ? std::string(utf8 ? kUtf8Speeding : kGbkSpeeding)
+                              : type == 18 ? std::string(utf8 ? kUtf8LowVoltage : kGbkLowVoltage)
                                            : "alarm " + std::to_string(type));
                     }
                     alarm(base + 22 * 3600 + draw.Below(3600), 67, "offline");
@@ -396,7 +408,7 @@ std::vector<std::string> CFakeLogs::Answer(const CFakeFleet& fleet, const Query&
 {
     int64_t last;
     std::vector<Row> live;
-    bool hostile;
+    bool hostile, utf8;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         SYSTEMTIME today{};
@@ -423,8 +435,9 @@ std::vector<std::string> CFakeLogs::Answer(const CFakeFleet& fleet, const Query&
                 live.push_back(row);
         }
         hostile = m_bHostile;
+        utf8 = m_bUtf8;
     }
-    std::vector<Row> rows = History(fleet, query, last);
+    std::vector<Row> rows = History(fleet, query, last, utf8);
     rows.insert(rows.end(), live.begin(), live.end());
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.seconds < b.seconds; });
     total = rows.size();

@@ -68,17 +68,20 @@ public:
     // Rows a hostile server sends: text fields without terminators, data lengths of 0x7FFFFFFF.
     void SetHostile(bool hostile);
     bool Hostile();
+    // The alarm texts as a platform whose device texts are UTF-8 keeps them (else GBK).
+    void SetUtf8(bool utf8);
 
     // Seconds since 2000-01-01 of a packed time.
     static int64_t Seconds(uint32_t packedTime);
 
 private:
-    std::vector<Row> History(const CFakeFleet& fleet, const Query& query, int64_t last) const;
+    std::vector<Row> History(const CFakeFleet& fleet, const Query& query, int64_t last, bool utf8) const;
     static bool Wanted(const Query& query, const Row& row);
     void Spoil(uint16_t command, std::string& record) const;
 
     std::mutex m_mutex;
     int m_year = 0, m_month = 0, m_day = 0;
     bool m_bHostile = false;
+    bool m_bUtf8 = false;
     std::vector<Row> m_alarms, m_userLog;  // this run's, capped
 };

@@ -36,7 +36,7 @@ const char kConsoleHelp[] =
     "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
     "free NUMBER | voice | device NUMBER|all SWITCH | upload refuse CODE|break OFFSET|normal | download break|normal | "
     "track cut|stall|flow | "
-    "logs hostile|normal | tick | "
+    "logs hostile|normal|endless|ROWS | tick | "
     "fleet | where [number] | call SHAPE | fuel fail|ok | textvehicles on|off | quit | attention on|off | switches N";
 }
 

@@ -197,6 +197,12 @@ public:
     // The report queries' logs (4/3 alarms, 4/14 user log, 4/11 transparent data), streamed as the
     // track answer is (stalled and cut with it); hostile rows from now on, or valid ones again.
     void SetHostileLogs(bool hostile) { m_logs.SetHostile(hostile); }
+    // A server that over-answers: from now on every log page is answered with `rows` rows whatever it
+    // asked (the query's matching rows from the page's first on, again and again, the count record as
+    // it was), or with rows until the client closes the connection (kEndlessLogRows); 0: the page as
+    // asked. Each such answer logs "log answer of N rows" once it ends.
+    static constexpr uint32_t kEndlessLogRows = 0xFFFFFFFFu;
+    void SetLogPageRows(uint32_t rows);
 
 private:
     // Start, a service at a time (false with m_error set).
@@ -317,6 +323,7 @@ private:
     uint32_t m_trackCuts = 0;                             // under m_mutex: how many cuts so far
     bool m_trackStall = false;
     uint32_t m_trackStallRows = 0;  // under m_mutex: rows a stalled track answer sends first
+    uint32_t m_logPageRows = 0;     // under m_mutex: rows every log page is answered with (0: as asked)
 
     std::mutex m_deviceMutex;  // the devices and their switches
     std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;

@@ -11,6 +11,7 @@ void CFakePlatform::AnswerMessageCentre()
 {
     m_session.SetAccount(m_options.user, m_options.password);
     m_logs.SetToday(m_options.logYear, m_options.logMonth, m_options.logDay);
+    m_logs.SetUtf8(m_options.utf8Texts);
     m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
     for (uint16_t camera : {kPtzCommand, kColorCommand})

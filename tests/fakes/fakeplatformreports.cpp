@@ -1,6 +1,7 @@
 // The fake platform's report queries over the directory's TCP side: the track of a vehicle's day,
 // the alarm, user and transparent-data logs, streamed in sends of about 64 KB that the console can
-// stall and cut, and a hostile server's queries answered a byte a second.
+// stall and cut, pages answered with more rows than asked or without end, and a hostile server's
+// queries answered a byte a second.
 #include "fakeplatform.h"
 #include "fakeplatformparts.h"
 #include "faketracks.h"
@@ -78,16 +79,27 @@ void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
         conn.Answer(1);
         return;
     }
-    uint32_t cuts;
+    uint32_t cuts, pageRows;
     bool stall;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         cuts = m_trackCuts;
         stall = m_trackStall;
+        pageRows = m_logPageRows;
     }
     size_t total = 0;
-    const std::vector<std::string> rows = m_logs.Answer(Fleet(), query, total);
-    Write(CFakeLogs::Describe(query) + ": " + std::to_string(total) + " rows, " + std::to_string(rows.size()) +
+    std::vector<std::string> rows = m_logs.Answer(Fleet(), query, total);
+    if (pageRows) {
+        // Every matching row from the page's first on; the answer goes round them as often as it must.
+        CFakeLogs::Query every = query;
+        every.count = 0;
+        size_t all = 0;
+        rows = m_logs.Answer(Fleet(), every, all);
+    }
+    Write(CFakeLogs::Describe(query) + ": " + std::to_string(total) + " rows, " +
+          (pageRows == kEndlessLogRows ? std::string("rows without end")
+           : pageRows                  ? std::to_string(pageRows)
+                                       : std::to_string(rows.size())) +
           " sent" + (m_logs.Hostile() ? " hostile" : ""));
     const uint16_t command = query.command;
     const uint32_t countKind = command == CFakeLogs::kAlarmCommand     ? CFakeLogs::kAlarmCountKind
@@ -96,13 +108,25 @@ void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
     const uint32_t rowKind = command == CFakeLogs::kAlarmCommand     ? CFakeLogs::kAlarmKind
                              : command == CFakeLogs::kUserLogCommand ? CFakeLogs::kUserLogKind
                                                                      : CFakeLogs::kTransparentKind;
-    if (!StreamAnswer(conn, cuts, stall, countKind, static_cast<uint32_t>(total), rowKind,
-                      [&](const std::function<bool(const std::string&)>& send) {
-        for (const std::string& row : rows)
-            if (!send(row))
+    uint64_t sent = 0;
+    const bool whole = StreamAnswer(conn, cuts, stall, countKind, static_cast<uint32_t>(total), rowKind,
+                                    [&](const std::function<bool(const std::string&)>& send) {
+        if (!pageRows) {
+            for (const std::string& row : rows)
+                if (!send(row))
+                    return;
+            return;
+        }
+        for (size_t at = 0; !rows.empty() && (pageRows == kEndlessLogRows || sent < pageRows); ++sent) {
+            if (!send(rows[at]) || WaitForSingleObject(conn.StopEvent(), 0) == WAIT_OBJECT_0)
                 return;
-        }))
+            at = (at + 1) % rows.size();
+        }
+    });
+    if (!whole)
         Write("log answer cut");
+    if (pageRows)
+        Write("log answer of " + std::to_string(sent) + " rows");
 }
 
 bool CFakePlatform::StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stall, uint32_t countKind, uint32_t total,
@@ -164,6 +188,12 @@ void CFakePlatform::StallTrackAnswers(bool stall, uint32_t afterRows)
     m_trackStallRows = afterRows;
 }
 
+void CFakePlatform::SetLogPageRows(uint32_t rows)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_logPageRows = rows;
+}
+
 void CFakePlatform::CutTrackAnswers()
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -180,10 +210,16 @@ bool CFakePlatform::ConsoleReports(const std::string& word, const std::string& a
         else
             answer = "track cut | stall | flow";
     } else if (word == "logs") {
-        if (arg == "hostile" || arg == "normal")
+        if (arg == "hostile" || arg == "normal") {
             SetHostileLogs(arg == "hostile");
-        else
-            answer = "logs hostile | normal";
+            SetLogPageRows(0);
+        } else if (arg == "endless") {
+            SetLogPageRows(kEndlessLogRows);
+        } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && arg.size() < 10) {
+            SetLogPageRows(static_cast<uint32_t>(std::stoul(arg)));
+        } else {
+            answer = "logs hostile | normal | endless | ROWS";
+        }
     } else {
         return false;
     }

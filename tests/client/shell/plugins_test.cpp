@@ -276,6 +276,40 @@ TEST_F(PluginFolder, ReportDeviceListAndClosingOnDestroy)
     EXPECT_FALSE(Loaded(L"tallybook.dll"));
 }
 
+// A plug-in that takes the session's text encoding is told it before every device list, and then gets
+// the records' texts as the device store keeps them: a UTF-8 name whole, whatever the ANSI code page
+// could spell.
+TEST_F(PluginFolder, ReportToldTheTextEncodingTakesTheRecordsAsKept)
+{
+    ProgramResources resources;
+    Put(L"vxtest_report_charset.dll", L"tallybook.dll");
+    CFeatureBits::GetInstance().SetMask(1);
+    CDevStore& store = CDevStore::GetInstance();
+    store.DeleteAll();
+    HostParent parent;
+    CReportHostDlg* host = MakeHost<CReportHostDlg>(parent, IDD_REPORT_HOST);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->GetHandle(), nullptr);
+    // "粤A·00031" in UTF-8.
+    DevTest::MergeRecords(store, {DevTest::MakeRecord(1, "D1",
+                                                      "\xe7\xb2\xa4"
+                                                      "A\xc2\xb7"
+                                                      "00031",
+                                                      1, 4, 1),
+                                  DevTest::MakeRecord(2, "D2", "ab", 2, 1, 0)});
+    for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8);
+        SetDeviceTextUtf8(utf8);
+        SetEnvironmentVariableA("VX_PLUGIN_LOG", "");
+        host->RefreshDevices();
+        EXPECT_EQ(Log(), std::string("tallybook.dll:SetCharSet(") + (utf8 ? "1" : "0") +
+                             ");tallybook.dll:SetDevList(h,a,2,D1=e7b2a441c2b73030303331,D2=6162);");
+    }
+    SetDeviceTextUtf8(false);
+    store.DeleteAll();
+    DestroyHost(host);
+}
+
 TEST_F(PluginFolder, ReportWithoutWindowRejectedOrBroken)
 {
     ProgramResources resources;

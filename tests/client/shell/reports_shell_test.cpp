@@ -14,6 +14,7 @@
 #include "core/apppaths.h"
 #include "core/clientconfig.h"
 #include "devices/devstore.h"
+#include "devices/devtext.h"
 #include "fakefleet.h"
 #include "fakelogs.h"
 #include "core/langconfig.h"
@@ -41,7 +42,7 @@ namespace {
 // and last-page link.
 const int kChosen = 5021, kChoose = 5014, kSearch = 5006, kAlarmLogRadio = 5010, kChosenGroup = 5020;
 const int kChooserTree = 5022;
-const int kAlarmList = 5010, kPages = 5017, kPageEdit = 5018, kLastLink = 5021;
+const int kAlarmList = 5010, kPages = 5017, kPageEdit = 5018, kJump = 5019, kLastLink = 5021;
 const COLORREF kPanelBack = RGB(222, 227, 233);
 
 HWND FindPanel(HWND report)
@@ -120,6 +121,7 @@ protected:
         options.logYear = m_today.wYear;
         options.logMonth = m_today.wMonth;
         options.logDay = m_today.wDay;
+        options.utf8Texts = m_utf8;
         StartSession(options, {11});
         // The client's language as the program resolves it at start-up from its Lang.ini (English):
         // the host names the plug-in's language file by it.
@@ -133,6 +135,7 @@ protected:
         ProgramSession::TearDown();
         CFeatureBits::GetInstance().SetMask(0);
         SetDisplayFlags({});
+        SetDeviceTextUtf8(false);
     }
     bool Logged(const std::string& part)
     {
@@ -146,6 +149,7 @@ protected:
     {
         CFakeLogs logs;
         logs.SetToday(m_today.wYear, m_today.wMonth, m_today.wDay);
+        logs.SetUtf8(m_utf8);
         CFakeLogs::Query query;
         query.command = CFakeLogs::kAlarmCommand;
         query.devices = devices;
@@ -160,8 +164,28 @@ protected:
         return logs.Answer(m_platform.Fleet(), query, total);
     }
 
+    // The platform keeps its device texts in UTF-8 (its application information says so).
+    bool m_utf8 = false;
     SYSTEMTIME m_today = {};
 };
+
+class Utf8ReportSession : public ReportSession {
+protected:
+    void SetUp() override
+    {
+        m_utf8 = true;
+        ReportSession::SetUp();
+    }
+};
+
+std::wstring Utf8(const char* bytes, size_t size)
+{
+    const int length = static_cast<int>(strnlen(bytes, size));
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes, length, &text[0], length + 1);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
 }  // namespace
 
 TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
@@ -287,5 +311,100 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
         EXPECT_EQ(Rows(list), static_cast<int>(rows.size()));
         EXPECT_EQ(ShownPixel(panel, 100, panelRect.bottom - 10), kPanelBack);
         ExpectListReachesDown(report, reportRect);
+    });
+}
+
+// A session whose platform keeps device texts in UTF-8, with vehicle names that the ANSI code page here
+// (GBK) cannot spell: the report's rows name the vehicles as the device tree does and show the alarm
+// texts as the platform wrote them.
+TEST_F(Utf8ReportSession, TheReportShowsTheTreesNamesAndTheAlarmTextsWhole)
+{
+    // "Ölwagen-粤A·00031" and "한국 버스 7" in UTF-8.
+    const std::string names[2] = {
+        "\xC3\x96lwagen-\xE7\xB2\xA4"
+        "A\xC2\xB7"
+        "00031",
+        "\xED\x95\x9C\xEA\xB5\xAD \xEB\xB2\x84\xEC\x8A\xA4 7"};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::wstring wide = Utf8(names[i].c_str(), names[i].size());
+        BOOL lost = FALSE;
+        char ansi[64] = {};
+        ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi, sizeof ansi, nullptr, &lost);
+        ASSERT_TRUE(lost) << "the ANSI code page spells the name: the case shows nothing";
+        m_platform.RenameVehicle(i, names[i]);
+    }
+    // What the login takes from the application information's byte 296.
+    SetDeviceTextUtf8(true);
+    RunLoggedInMainWindow(m_platform, [&](MainProbe& main) {
+        CTopBarDlg* top = main.GetTopBar();
+        ASSERT_NE(nullptr, top);
+        ::SendMessageW(top->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TOP_REPORT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(top->m_hWnd, IDC_TOP_REPORT)));
+        CReportHostDlg* host = main.GetReportHost();
+        ASSERT_NE(nullptr, host);
+        HWND report = static_cast<HWND>(host->GetHandle());
+        ASSERT_TRUE(report && ::IsWindowVisible(report));
+        HWND panel = FindPanel(report);
+        ASSERT_NE(nullptr, panel);
+        ::SendMessageW(::GetDlgItem(panel, kAlarmLogRadio), BM_CLICK, 0, 0);
+        ChooserDriver::s_confirmed = false;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ChooserDriver::Tick);
+        ::PostMessageW(::GetDlgItem(panel, kChoose), BM_CLICK, 0, 0);
+        HWND chosen = ::GetDlgItem(panel, kChosen);
+        const bool picked = PumpUntil([&] { return ::SendMessageW(chosen, CB_GETCOUNT, 0, 0) > 0; });
+        ::KillTimer(nullptr, timer);
+        ASSERT_TRUE(picked) << "the chooser confirmed nothing";
+        std::vector<std::string> devices;
+        const int count = static_cast<int>(::SendMessageW(chosen, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t idno[64] = {};
+            ::SendMessageW(chosen, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(idno));
+            devices.push_back(std::string(idno, idno + wcslen(idno)));
+        }
+        ASSERT_EQ(devices.size(), m_platform.Fleet().Vehicles().size());
+        ::SendMessageW(::GetDlgItem(panel, kSearch), BM_CLICK, 0, 0);
+        HWND list = ::GetDlgItem(report, kAlarmList);
+        ASSERT_TRUE(PumpUntil([&] { return Logged("start row 0, row count 21") && Rows(list) == 21; }));
+
+        // The first page holds every vehicle's morning online notice; then the first page with a text
+        // outside ASCII, reached by the page edit and its button.
+        size_t total = 0;
+        Expected(devices, 0, total);
+        const int pages = static_cast<int>((total + 20) / 21);
+        ASSERT_TRUE(PumpUntil([&] { return Text(report, kPages) == std::to_wstring(pages) + L" pages in all"; }));
+        int page = 0;
+        for (int p = 2; p <= pages && !page; ++p) {
+            for (const std::string& row : Expected(devices, 21u * static_cast<uint32_t>(p - 1), total))
+                if (static_cast<unsigned char>(row[164]) >= 0x80)
+                    page = p;
+        }
+        std::vector<std::string> rows;
+        ASSERT_NE(page, 0) << "no alarm text of the day outside ASCII";
+        for (int p : {1, page}) {
+            rows = Expected(devices, 21u * static_cast<uint32_t>(p - 1), total);
+            if (p > 1) {
+                ::SetDlgItemTextW(report, kPageEdit, std::to_wstring(p).c_str());
+                ::SendMessageW(report, WM_COMMAND, MAKEWPARAM(kJump, BN_CLICKED), 0);
+            }
+            const std::string asked = "start row " + std::to_string(21 * (p - 1)) + ", row count 21";
+            ASSERT_TRUE(PumpUntil([&] { return Logged(asked) && Rows(list) == static_cast<int>(rows.size()); })) << p;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const GPSAlarmInfo* alarm = reinterpret_cast<const GPSAlarmInfo*>(rows[i].data());
+                CDevBase* device = CDevStore::GetInstance().FindByIdno(CString(alarm->szDevIDNO));
+                ASSERT_NE(device, nullptr) << i;
+                const int row = static_cast<int>(i);
+                EXPECT_EQ(ListCellText(list, row, 1), std::wstring(device->GetName().GetString())) << p << "/" << i;
+                EXPECT_EQ(ListCellText(list, row, 4), Utf8(reinterpret_cast<const char*>(alarm->cValues164), 256))
+                    << p << "/" << i;
+            }
+        }
+        // The renamed vehicles, as the tree shows them.
+        const CFakeFleet fleet = m_platform.Fleet();
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(std::wstring(CDevStore::GetInstance()
+                                       .FindByIdno(CString(fleet.Vehicles()[i].idno.c_str()))
+                                       ->GetName()
+                                       .GetString()),
+                      Utf8(names[i].c_str(), names[i].size()));
     });
 }

@@ -1,5 +1,5 @@
-// The report library as a host sees it: loaded by file name, exactly the nine exports, their null
-// rules, and one window made, fitted and closed.
+// The report library as a host sees it: loaded by file name, exactly its exports, their null rules,
+// and one window made, fitted and closed.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "exportnames.h"
@@ -39,14 +39,14 @@ HWND MakeParent(int width, int height)
                              nullptr, nullptr, nullptr, nullptr);
 }
 
-TEST(TallybookExports, ExactlyTheTenNames)
+TEST(TallybookExports, ExactlyTheElevenNames)
 {
     CLoadedReport report;
     ASSERT_NE(report.Get(), nullptr) << ::GetLastError();
-    const std::set<std::string> expected = {
-        "REPORT_Initialize",   "REPORT_UnInitialize", "REPORT_SetCompetence", "REPORT_SetLangPath",
-        "REPORT_SetLangPathW", "REPORT_SetThemePath", "REPORT_OpenHandle",    "REPORT_CloseHandle",
-        "REPORT_SetDevList",   "REPORT_MoveWnd"};
+    const std::set<std::string> expected = {"REPORT_Initialize",  "REPORT_UnInitialize", "REPORT_SetCompetence",
+                                            "REPORT_SetLangPath", "REPORT_SetLangPathW", "REPORT_SetThemePath",
+                                            "REPORT_SetCharSet",  "REPORT_OpenHandle",   "REPORT_CloseHandle",
+                                            "REPORT_SetDevList",  "REPORT_MoveWnd"};
     EXPECT_EQ(ReadExportNames(report.Get()), expected);
 }
 
@@ -68,6 +68,11 @@ TEST(TallybookExports, NullRulesAndOneWindow)
     auto wideLanguage = report.Bind<int(WINAPI*)(const wchar_t*)>("REPORT_SetLangPathW");
     EXPECT_EQ(wideLanguage(nullptr), 0);
     EXPECT_EQ(wideLanguage(L"C:\\x"), 0);
+    // The session's text encoding, any value: 0.
+    auto charSet = report.Bind<int(WINAPI*)(int)>("REPORT_SetCharSet");
+    ASSERT_NE(charSet, nullptr);
+    for (int value : {1, 0, -1, 0})
+        EXPECT_EQ(charSet(value), 0) << value;
 
     HWND parent = MakeParent(1000, 600);
     ASSERT_NE(parent, nullptr);

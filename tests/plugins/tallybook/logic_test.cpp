@@ -1,6 +1,7 @@
 // The report window's logic without windows: the layout at three widths, the list order, the check
 // rule of the chooser's tree and the one owner of a query's id array.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -40,6 +41,10 @@ TEST(ReportLayout, AtThreeWidthsAndTwoHeights)
                                 {c.base + 413, y - 3, c.base + 453, y + 19}};
         for (int i = 0; i < 7; ++i)
             EXPECT_TRUE(SameRect(layout.rcPaging[i], paging[i])) << c.width << " control " << i;
+        // The notice: from the list's left edge to the paging row, under the list (nothing left of a
+        // narrow row).
+        const RECT notice = {250, c.list.bottom + 2, std::max(250, c.base + 45), c.list.bottom + 38};
+        EXPECT_TRUE(SameRect(layout.rcNotice, notice)) << c.width;
         EXPECT_EQ(CReportLayout::EvenWidths(c.width - 255, 5), std::vector<int>(5, c.even5)) << c.width;
         EXPECT_EQ(CReportLayout::EvenWidths(c.width - 255, 3), std::vector<int>(3, c.even3)) << c.width;
     }

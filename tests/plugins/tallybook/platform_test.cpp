@@ -1,10 +1,14 @@
 // The report window over the real linkdesk logged in to the fake platform, with GBK as the ANSI code
 // page: the alarm log of three terminals over a day, its last page, the user log masked, transparent
-// data and voltage, a second search while the first is held, a refusal and hostile rows.
+// data and voltage, a second search while the first is held, a refusal and hostile rows, answers larger
+// than their page or without end, and a platform whose device texts are UTF-8.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <string.h>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 #include "ctallybookapp.h"
@@ -19,6 +23,7 @@
 #include "pump.h"
 #include "reportrowtext.h"
 #include "tallybookres.h"
+#include "waitfor.h"
 #include "windowtext.h"
 
 namespace {
@@ -42,6 +47,18 @@ bool LogHas(CFakePlatform& platform, const std::string& part, size_t* count = nu
     return n > 0;
 }
 
+// What a list was asked to do: F and T for its drawing held and let go, I for a row inserted.
+std::string g_listCalls;
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK RecordListCalls(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETREDRAW)
+        g_listCalls += wParam ? "T" : "F";
+    else if (message == LVM_INSERTITEMW)
+        g_listCalls += "I";
+    return ::CallWindowProcW(g_listProc, hWnd, message, wParam, lParam);
+}
+
 class ReportOverPlatform : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,10 +67,11 @@ protected:
         // The Chinese client: the texts below are the Chinese language file's.
         SetReportLanguageFile((std::wstring(VX_SOURCE_ROOT) + L"\\plugins\\tallybook\\lang\\chinese").c_str());
         std::string error;
-        ASSERT_TRUE(FakeLoggedIn::Start(m_platform, 6, error, [](CFakePlatform::Options& o) {
+        ASSERT_TRUE(FakeLoggedIn::Start(m_platform, 6, error, [this](CFakePlatform::Options& o) {
             o.logYear = 2026;
             o.logMonth = 12;
             o.logDay = 14;
+            o.utf8Texts = Utf8Session();
         })) << error;
         m_fleet = m_platform.Fleet().Vehicles();
         m_parent = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600,
@@ -76,7 +94,10 @@ protected:
         if (m_parent)
             ::DestroyWindow(m_parent);
         FakeLoggedIn::Stop(m_platform);
+        SetWireTextUtf8(false);
     }
+    // Whether the platform keeps its device texts in UTF-8 (its application information says so).
+    virtual bool Utf8Session() const { return false; }
     void ChooseTerminals(size_t count)
     {
         std::vector<CSearchEntry> entries;
@@ -105,6 +126,8 @@ protected:
         return PumpUntil(
             [&] { return m_report->GetList(kind).GetItemCount() >= rows && m_report->GetPageCount() > 0; });
     }
+    std::wstring Notice() { return ::ItemText(m_report->m_hWnd, IDC_REPORT_NOTICE); }
+    bool NoticeShown() { return ::IsWindowVisible(::GetDlgItem(m_report->m_hWnd, IDC_REPORT_NOTICE)) != FALSE; }
 
     CFakePlatform m_platform;
     std::vector<CFakeFleet::Vehicle> m_fleet;
@@ -269,6 +292,165 @@ TEST_F(ReportOverPlatform, HostileRowsAreCutAndShown)
     for (int row = 0; row < data.GetItemCount(); ++row)
         EXPECT_LE(data.GetItemText(row, 2).GetLength(), 10164 * 3) << row;
 }
+// A server that answers a page with 5,000 rows: the page takes its 21, the rest is dropped and the page
+// says how many; the user log and the transparent data alike.
+TEST_F(ReportOverPlatform, AnOversizedAnswerFillsOnlyItsPageAndSaysTheRestWasDropped)
+{
+    m_platform.SetLogPageRows(5000);
+    const struct {
+        int kind, family;
+    } kinds[] = {{CDlgReport::KindAlarmLog, CReportQueries::FamilyAlarm},
+                 {CDlgReport::KindUserLog, CReportQueries::FamilyUserLog},
+                 {CDlgReport::KindTransparent, CReportQueries::FamilyTransparent}};
+    for (const auto& k : kinds) {
+        if (k.kind == CDlgReport::KindUserLog) {
+            m_report->SetSearchEntries({{1, ""}, {2, ""}, {3, ""}});
+            m_report->QueryUserLog(kBegin, kEnd, 0, 21);
+        } else if (k.kind == CDlgReport::KindAlarmLog) {
+            ChooseTerminals(3);
+            m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+        } else {
+            ChooseTerminals(3);
+            m_report->SetQueryKind(k.kind);
+            m_report->QueryTransparent(kBegin, kEnd, 0, 21);
+        }
+        EXPECT_FALSE(NoticeShown()) << "a new page starts without a notice";
+        ASSERT_TRUE(PumpUntil([&] {
+            return !m_report->GetQueries().IsAnswering(k.family) && m_report->GetDroppedRows() == 5000 - 21;
+        })) << k.kind
+            << ": " << m_report->GetList(k.kind).GetItemCount() << " rows, " << m_report->GetDroppedRows()
+            << " dropped";
+        Pump();
+        EXPECT_EQ(m_report->GetList(k.kind).GetItemCount(), 21) << k.kind;
+        EXPECT_FALSE(m_report->IsAnswerCut());
+        EXPECT_EQ(Notice(), L"超出本页的 4979 行已丢弃") << k.kind;
+        EXPECT_TRUE(NoticeShown());
+    }
+    // An answer as asked again: no notice.
+    m_platform.SetLogPageRows(0);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_report->GetQueries().IsAnswering(CReportQueries::FamilyAlarm); }));
+    Pump();
+    EXPECT_EQ(m_report->GetDroppedRows(), 0u);
+    EXPECT_FALSE(NoticeShown());
+}
+
+// An answer that never ends is cut once it has brought its bound of rows beyond the page: the client
+// closes it (the platform's stream ends), the page keeps its 21 rows and says the answer was cut.
+TEST_F(ReportOverPlatform, AnAnswerWithoutEndIsCutAtItsBoundWithANotice)
+{
+    m_platform.SetLogPageRows(CFakePlatform::kEndlessLogRows);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_report->IsAnswerCut(); }))
+        << m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount() << " rows";
+    EXPECT_FALSE(m_report->HasRunningQuery());
+    ASSERT_TRUE(PumpUntil([&] { return LogHas(m_platform, "log answer of "); })) << "the platform still sends";
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 21);
+    EXPECT_EQ(m_report->GetDroppedRows(), CReportQueries::kMostRowsBeyondPage);
+    EXPECT_EQ(Notice(), L"应答未结束，已在 10021 行后截断");
+    EXPECT_TRUE(NoticeShown());
+}
+
+// Rows never come a window message each: a page's rows wait together until the window's thread takes
+// them, and go into the list with its drawing held.
+TEST_F(ReportOverPlatform, APageReachesTheListInOneBatchWithDrawingHeld)
+{
+    g_listCalls.clear();
+    HWND list = m_report->GetList(CDlgReport::KindAlarmLog).m_hWnd;
+    g_listProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordListCalls)));
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    // The whole answer arrives while this thread runs no loop.
+    ASSERT_TRUE(WaitFor([&] { return !m_report->GetQueries().IsAnswering(CReportQueries::FamilyAlarm); }));
+    int messages = 0;
+    MSG msg;
+    // The report's own messages (WM_USER + 4097 to + 4101).
+    while (::PeekMessageW(&msg, m_report->m_hWnd, WM_USER + 4097, WM_USER + 4101, PM_REMOVE)) {
+        ++messages;
+        ::DispatchMessageW(&msg);
+    }
+    ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 21);
+    EXPECT_EQ(messages, 1) << "rows and count together";
+    EXPECT_EQ(g_listCalls, "F" + std::string(21, 'I') + "T");
+    EXPECT_GT(m_report->GetPageCount(), 1);
+}
+
+// A platform whose device texts are UTF-8, told to the plug-in as the host does: alarm texts and device
+// names show whole, a long name continued in the record's extension as the device tree joins it. The
+// ANSI code page here (GBK) would read the same bytes as other letters.
+class ReportOverUtf8Platform : public ReportOverPlatform {
+protected:
+    bool Utf8Session() const override { return true; }
+};
+
+TEST_F(ReportOverUtf8Platform, AlarmTextsAndDeviceNamesShowWhole)
+{
+    SetWireTextUtf8(true);
+    const struct {
+        const char* utf8;
+        const wchar_t* name;
+    } names[3] = {{"\xE7\xB2\xA4"
+                   "A\xC2\xB7"
+                   "00031",
+                   L"粤A·00031"},
+                  {"\xE5\x86\xB7\xE9\x93\xBE\xE8\xBF\x90\xE8\xBE\x93\xE8\xBD\xA6\xE8\xBE\x86\xE7\xB2\xA4"
+                   "B\xC2\xB7"
+                   "A1234\xE5\x8F\xB7",
+                   L"冷链运输车辆粤B·A1234号"},
+                  {"\xC3\x96lwagen 3", L"Ölwagen 3"}};
+    std::vector<GPSDevInfo> devices;
+    std::map<std::string, std::wstring> byNumber;
+    for (size_t i = 0; i < 3; ++i) {
+        GPSDevInfo device = {};
+        strncpy(device.szIDNO, m_fleet[i].idno.c_str(), sizeof(device.szIDNO) - 1);
+        const std::string name = names[i].utf8;
+        memcpy(device.szName, name.data(), std::min<size_t>(31, name.size()));
+        if (name.size() > 31)
+            memcpy(device.szNameEx, name.data() + 31, name.size() - 31);
+        devices.push_back(device);
+        byNumber[m_fleet[i].idno] = names[i].name;
+    }
+    m_report->SetDevList(devices.data(), static_cast<int>(devices.size()));
+    size_t total = 0;
+    const std::vector<std::string> rows = Expected(CFakeLogs::kAlarmCommand, 0, total);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(WaitRows(CDlgReport::KindAlarmLog, static_cast<int>(rows.size())));
+    CXListCtrl& list = m_report->GetList(CDlgReport::KindAlarmLog);
+    bool speeding = false;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const std::wstring text = list.GetItemText(row, 4).GetString();
+        // The platform's texts of this day in UTF-8: ASCII ones, and the door, emergency, speeding and
+        // voltage alarms in Chinese.
+        for (const wchar_t* known : {L"车门打开", L"紧急报警", L"超速报警", L"电压过低"})
+            speeding = speeding || text == known;
+        for (wchar_t c : text)
+            EXPECT_TRUE(c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF)) << row << ": " << static_cast<int>(c);
+    }
+    EXPECT_TRUE(speeding) << "a Chinese alarm text among the day's";
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const std::wstring name = list.GetItemText(row, 1).GetString();
+        bool known = false;
+        for (const auto& entry : byNumber)
+            known = known || name == entry.second;
+        EXPECT_TRUE(known) << row;
+    }
+    // The chooser of terminals lists the names whole and searches by the numbers as the records hold them.
+    CDlgSearchOption* panel = m_report->GetSearchPanel();
+    CDlgSerachUser chooser(panel, panel, 1);
+    ASSERT_TRUE(chooser.Create(IDD_SEARCH_USER, panel));
+    CTreeCtrl& tree = chooser.GetTree();
+    std::vector<std::wstring> shown;
+    for (HTREEITEM item = tree.GetChildItem(chooser.GetRootItem()); item; item = tree.GetNextSiblingItem(item))
+        shown.push_back(tree.GetItemText(item).GetString());
+    EXPECT_EQ(shown, (std::vector<std::wstring>{names[0].name, names[1].name, names[2].name}));
+    chooser.DestroyWindow();
+}
+
 TEST_F(ReportOverPlatform, TheChooserOfUsersDownloadsThemAndFillsTheList)
 {
     CDlgSearchOption* panel = m_report->GetSearchPanel();

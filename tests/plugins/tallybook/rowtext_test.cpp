@@ -215,6 +215,74 @@ TEST(ReportRowText, AHostileLengthIsCutToOneSubPacket)
     head.nLength = 64;
     EXPECT_EQ(TransparentDataLength(head), 64u);
 }
+
+std::wstring Ansi(const char* bytes)
+{
+    wchar_t text[128] = {};
+    MultiByteToWideChar(CP_ACP, 0, bytes, -1, text, 127);
+    return text;
+}
+
+// In a session whose texts are UTF-8 every row text and device name is read as UTF-8; otherwise in
+// the ANSI code page, as before. User names of the chooser stay in the ANSI code page either way.
+TEST(ReportRowText, TextsFollowTheSessionsEncoding)
+{
+    // "超速报警-0" and "粤A·00031" in UTF-8.
+    const char speeding[] = "\xE8\xB6\x85\xE9\x80\x9F\xE6\x8A\xA5\xE8\xAD\xA6-0";
+    const char plate[] =
+        "\xE7\xB2\xA4"
+        "A\xC2\xB7"
+        "00031";
+    struct {
+        bool utf8;
+        std::wstring speeding, plate;
+    } cases[] = {{true, L"超速报警-0", L"粤A·00031"}, {false, Ansi(speeding), Ansi(plate)}};
+    for (const auto& c : cases) {
+        SetWireTextUtf8(c.utf8);
+        EXPECT_EQ(IsWireTextUtf8(), c.utf8);
+        EXPECT_EQ(std::wstring(WireText(speeding, sizeof(speeding)).GetString()), c.speeding) << c.utf8;
+        EXPECT_EQ(std::wstring(VoltageText(reinterpret_cast<const uint8_t*>(plate), sizeof(plate)).GetString()),
+                  c.plate)
+            << c.utf8;
+        CString operation, detail;
+        UserLogText(LogRow(2, 1, speeding), operation, detail);
+        EXPECT_EQ(std::wstring(detail.GetString()), L"TTS:" + c.speeding) << c.utf8;
+        EXPECT_EQ(std::wstring(AnsiText(plate, sizeof(plate)).GetString()), Ansi(plate)) << c.utf8;
+        // A device number read from a record and written back into a query's slot is the same bytes.
+        EXPECT_EQ(WireIdno(WireText(plate, sizeof(plate))), std::string(plate)) << c.utf8;
+    }
+    SetWireTextUtf8(false);
+}
+
+// The device name as the device tree shows it: in a UTF-8 session a long name is the name field's first
+// 31 bytes continued in the extension, so a letter cut between the two is whole again.
+TEST(ReportRowText, DeviceNamesAsTheTreeShowsThem)
+{
+    // "冷链运输车辆粤B·A1234号" is 32 bytes in UTF-8: the "号" starts at byte 29 and ends in the extension.
+    const std::string longName =
+        "\xE5\x86\xB7\xE9\x93\xBE\xE8\xBF\x90\xE8\xBE\x93\xE8\xBD\xA6\xE8\xBE\x86\xE7\xB2\xA4"
+        "B\xC2\xB7"
+        "A1234\xE5\x8F\xB7";
+    ASSERT_EQ(longName.size(), 32u);
+    GPSDevInfo split = {};
+    memcpy(split.szName, longName.data(), 31);
+    memcpy(split.szNameEx, longName.data() + 31, 1);
+    GPSDevInfo shortName = {};
+    strcpy(shortName.szName,
+           "\xE7\xB2\xA4"
+           "A\xC2\xB7"
+           "00031");
+    strcpy(shortName.szNameEx, "");
+    GPSDevInfo full = {};
+    memset(full.szName, 'x', sizeof(full.szName));
+    SetWireTextUtf8(true);
+    EXPECT_EQ(std::wstring(DeviceNameText(split).GetString()), L"冷链运输车辆粤B·A1234号");
+    EXPECT_EQ(std::wstring(DeviceNameText(shortName).GetString()), L"粤A·00031");
+    EXPECT_EQ(std::wstring(DeviceNameText(full).GetString()), std::wstring(31, L'x')) << "as the tree: 31 bytes";
+    SetWireTextUtf8(false);
+    EXPECT_EQ(std::wstring(DeviceNameText(shortName).GetString()), Ansi(shortName.szName));
+    EXPECT_EQ(std::wstring(DeviceNameText(full).GetString()), std::wstring(32, L'x')) << "the whole field";
+}
 }  // namespace
 
 // The English file gives every row, alarm kind and detail in English, filled the same way.

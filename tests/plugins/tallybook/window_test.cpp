@@ -505,6 +505,38 @@ TEST_F(EnglishReportWindow, ThePagingTextsFitTheirWidths)
     ::ReleaseDC(m_report->m_hWnd, dc);
 }
 
+// The notice under the list, left of the paging row, holds what became of rows beyond a page in at most
+// its two lines: the largest counts a page's answer can bring.
+TEST_F(EnglishReportWindow, TheRowNoticeFitsLeftOfThePagingRow)
+{
+    HWND notice = ::GetDlgItem(m_report->m_hWnd, IDC_REPORT_NOTICE);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(notice)) << "no notice before a page";
+    const RECT place = ChildRect(m_report->m_hWnd, IDC_REPORT_NOTICE);
+    const RECT list = ChildRect(m_report->m_hWnd, IDC_REPORT_ALARM_LIST);
+    const RECT first = ChildRect(m_report->m_hWnd, IDC_REPORT_FIRST);
+    EXPECT_EQ(place.left, list.left);
+    EXPECT_GT(place.top, list.bottom);
+    EXPECT_LT(place.right, first.left);
+    RECT client = {};
+    ::GetClientRect(m_report->m_hWnd, &client);
+    EXPECT_LE(place.bottom, client.bottom);
+    HDC dc = ::GetDC(notice);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(notice, WM_GETFONT, 0, 0)));
+    for (const auto& shown : {std::make_pair(150, 99999999), std::make_pair(151, 10021)}) {
+        std::wstring text = ReportText(shown.first).GetString();
+        const size_t at = text.find(L"%d");
+        ASSERT_NE(at, std::wstring::npos) << shown.first;
+        text.replace(at, 2, std::to_wstring(shown.second));
+        RECT need = {0, 0, place.right - place.left, 0};
+        ::DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(need.right, place.right - place.left) << shown.first;
+        EXPECT_LE(need.bottom, place.bottom - place.top) << shown.first;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(notice, dc);
+}
+
 TEST_F(EnglishReportWindow, EveryLabelColumnAndChoiceIsEnglish)
 {
     std::vector<std::pair<int, std::wstring>> texts;

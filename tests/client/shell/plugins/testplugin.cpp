@@ -1,6 +1,7 @@
 // Small stand-ins of the three plug-ins the client loads by name. One source builds several
 // libraries: PLUGIN_CONFIG, PLUGIN_REPORT or PLUGIN_RFID picks the family, WITHOUT_REQUIRED leaves out
-// the export the host requires. Every call is appended to the process's environment variable
+// the export the host requires, WITH_CHARSET gives the report one the export that takes the session's
+// text encoding. Every call is appended to the process's environment variable
 // VX_PLUGIN_LOG as "<file name>:<call>;", which outlives the library's unloading.
 // VX_PLUGIN_FAIL_OPEN=1 makes the OpenHandle exports fail.
 #include <windows.h>
@@ -151,6 +152,13 @@ EXPORT int WINAPI REPORT_SetLangPath(const char* path)
     Log(std::string("SetLangPath(") + (path ? path : "null") + ")");
     return 0;
 }
+#ifdef WITH_CHARSET
+EXPORT int WINAPI REPORT_SetCharSet(int utf8)
+{
+    Log("SetCharSet(" + std::to_string(utf8) + ")");
+    return 0;
+}
+#endif
 EXPORT int WINAPI REPORT_OpenHandle(HWND parent, void** handle) { return Open(parent, handle, "OpenHandle"); }
 EXPORT int WINAPI REPORT_CloseHandle(void* handle) { return Close(handle, "CloseHandle"); }
 EXPORT int WINAPI REPORT_MoveWnd(void* handle) { return Move(handle, "MoveWnd"); }
