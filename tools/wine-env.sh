@@ -26,7 +26,8 @@ wine_env_start() {
   export HOME="$build/home"
   export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
   export XDG_STATE_HOME="$HOME/.local/state" MESA_SHADER_CACHE_DIR="$HOME/.cache/mesa_shader_cache"
-  mkdir -p "$HOME"
+  # Mesa makes its cache's own folder only, not the folders above it.
+  mkdir -p "$HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
   # Host programs that Windows programs start by a bare name (the tests' browser stand-in): Wine cuts
   # its browser list at commas, so no path to the build folder can stand there.
   export PATH="$build/hostbin:$PATH"
