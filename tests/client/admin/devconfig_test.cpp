@@ -234,7 +234,7 @@ protected:
     } useResources{resources};
     TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042,
                           39927, 50007, 60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012,
-                          60017, 60018, 60021, 60022, 60026, 60034, 60035, 22700, 22701, 40008, 63012};
+                          60017, 60018, 60021, 60022, 60026, 60033, 60034, 60035, 22700, 22701, 40008, 63012};
 
 public:
     ~DevConfigTest() override
@@ -1327,7 +1327,8 @@ TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
     // A change goes up, the device applies it, and the dialog closes after saying so.
     SetWindowTextW(clock, L"3600");
     Press(dlg, 1005);
-    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    // While it runs, a press stops it: the button says so.
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
     ASSERT_EQ(dlg.alerts.size(), 2u);
     EXPECT_EQ(dlg.alerts[1], L"t60008");
@@ -1353,6 +1354,7 @@ TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
     files.Hold(CFakeConfigFiles::Stage::Receive, upload.event);
     Press(dlg, 1005);
     EXPECT_NE(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     Press(dlg, 1005);
     EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60011");
@@ -1364,7 +1366,7 @@ TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
     Release apply;
     files.Hold(CFakeConfigFiles::Stage::Apply, apply.event);
     Press(dlg, 1005);
-    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     ASSERT_TRUE(PumpUntil([&] { return ItemText(dlg.m_hWnd, 1170) == L"t6002637%"; }, 20000))
         << ItemText(dlg.m_hWnd, 1170);
     const std::string kept = dlg.GetDestName();
@@ -1373,10 +1375,12 @@ TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
     Press(dlg, 1005);
     EXPECT_EQ(dlg.GetSetHandle(), nullptr);
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60010");
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60007");
     files.Hold(CFakeConfigFiles::Stage::Apply, nullptr);
     SetEvent(apply.event);
     Press(dlg, 1005);
     EXPECT_NE(dlg.GetSetHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
     EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60008"});
