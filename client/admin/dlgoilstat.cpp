@@ -256,8 +256,8 @@ void CDlgOilStat::StoreShown(int deviceId)
     const std::vector<FuelPoint> rows = GetRows();
     if (CDevBase* device = CDevStore::GetInstance().FindById(deviceId))
         StoreOperatorsRecord(CFuelRecordMap::MakeRecord(NumberOfDevice(device), _wtoi(m_strStatTime),
-                                                   _wtoi(m_strChangeLimit), CFuelTable::JoinScales(rows),
-                                                   CFuelTable::JoinVolumes(rows)));
+                                                        _wtoi(m_strChangeLimit), CFuelTable::JoinScales(rows),
+                                                        CFuelTable::JoinVolumes(rows)));
 }
 
 void CDlgOilStat::OnAdd()

@@ -31,8 +31,8 @@ CString Widen(const char* text, size_t size)
 }
 
 CRecordFileList::CRecordFileList()
-    : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nListed(0),
-      m_pKeptFocus(nullptr), m_bSelectionKept(false), m_bSettingSelection(false)
+    : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nListed(0), m_pKeptFocus(nullptr),
+      m_bSelectionKept(false), m_bSettingSelection(false)
 {
     m_list.m_uHoldMessage = 0;
 }

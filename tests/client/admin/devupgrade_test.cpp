@@ -605,7 +605,8 @@ TEST_F(DevUpgrade, AnEmptyOrChangedFileIsNotUploaded)
     const auto mdvr = Pick(1, true, 1);
     ASSERT_EQ(mdvr.size(), 1u);
     TempFolder temp;
-    for (const std::wstring name : {std::wstring(L"empty.up"), L"KVR3618_" + std::wstring(34, L'a') + L"V4.0.0_abc.up"}) {
+    for (const std::wstring name :
+         {std::wstring(L"empty.up"), L"KVR3618_" + std::wstring(34, L'a') + L"V4.0.0_abc.up"}) {
         SCOPED_TRACE(std::string(name.begin(), name.end()));
         const std::wstring empty = temp.File(name);
         TempFolder::WriteFile(empty, "");

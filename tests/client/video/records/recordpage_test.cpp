@@ -1070,9 +1070,7 @@ TEST(RecordResultsScale, TheSelectedRecordsStayTheOperatorsThroughSortsAndLateRo
         ::SetWindowPos(results.GetSafeHwnd(), nullptr, 0, 0, 800, 400, SWP_NOZORDER);
         results.ShowTab(CRecordResultsPanel::kViewFiles);
         HWND list = results.GetFileList().GetSafeHwnd();
-        auto found = [&](RecordRow* row) {
-            results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0);
-        };
+        auto found = [&](RecordRow* row) { results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0); };
         auto listed = [&] { return PumpUntil([&] { return !results.IsListPaintHeld(); }); };
         auto pick = [&](std::vector<int> items, int focus) {
             ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
