@@ -186,18 +186,18 @@ void CRecordFileList::RestoreSelection()
     DropKeptSelection();
     if (kept.empty() && !focus)
         return;
-    m_bSettingSelection = true;
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    std::vector<int> selected;
+    int focused = -1;
     const int count = std::min(Count(), ListView_GetItemCount(list));
     for (int i = 0; i < count; ++i) {
         const RecordRow* row = m_order[static_cast<size_t>(i)];
         if (kept.count(row))
-            ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
-        if (row == focus) {
-            ListView_SetItemState(list, i, LVIS_FOCUSED, LVIS_FOCUSED);
-            ListView_SetSelectionMark(list, i);
-        }
+            selected.push_back(i);
+        if (row == focus)
+            focused = i;
     }
+    m_bSettingSelection = true;
+    SetListSelection(list, selected, focused);
     m_bSettingSelection = false;
 }
 
