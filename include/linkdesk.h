@@ -346,6 +346,8 @@ int LINKDESK_API LINKDESK_ULOpenDevUpgradeFileW(LINKDESK_HANDLE* handle, const U
 int LINKDESK_API LINKDESK_ULOpenDevParamFile(LINKDESK_HANDLE* handle, const char* path);
 int LINKDESK_API LINKDESK_ULOpenDevParamFileW(LINKDESK_HANDLE* handle, const wchar_t* path);
 int LINKDESK_API LINKDESK_ULSetUploadMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+// 0 when started; 1 for a null handle, a file already open or that cannot be read, a file whose size
+// is no longer the one it was opened with, and an upgrade file of size 0 (nothing is sent then).
 int LINKDESK_API LINKDESK_ULStartUpload(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_ULStopUpload(LINKDESK_HANDLE handle);
 // After the upload finished: the data server's value and the destination file name; `text` must

@@ -6,6 +6,7 @@
 #include "core/clientconfig.h"
 #include "core/langtext.h"
 #include "core/loginsession.h"
+#include "logwriter.h"
 #include "messageboxdlg.h"
 #include "tcphelpers.h"
 #include "textconv.h"
@@ -26,7 +27,7 @@ std::string Ansi(const CString& text)
 }
 }  // namespace
 
-CDeviceCall::CDeviceCall() : m_hNotify(nullptr), m_bCalling(false), m_nLastAnswered(0) {}
+CDeviceCall::CDeviceCall() : m_hNotify(nullptr), m_pWorker(std::make_shared<WorkerState>()), m_nLastAnswered(0) {}
 
 CDeviceCall::~CDeviceCall()
 {
@@ -34,7 +35,18 @@ CDeviceCall::~CDeviceCall()
     if (m_hNotify)
         ::DestroyWindow(m_hNotify);
     m_hNotify = nullptr;
-    JoinWorker();
+    if (!m_worker.joinable())
+        return;
+    if (m_pWorker->bEnded) {
+        m_worker.join();
+        return;
+    }
+    // The program's end never waits on a silent service (up to the HTTP time-outs): the worker holds
+    // only copies and its shared state, and ends by itself or with the process.
+    CLogWriter::GetInstance()->Write(2,
+                                     L"device call: the call still waiting on the address service is left to end "
+                                     L"by itself");
+    m_worker.detach();
 }
 
 CDeviceCall& CDeviceCall::GetInstance()
@@ -197,7 +209,7 @@ LRESULT CALLBACK CDeviceCall::NotifyProc(HWND hWnd, UINT message, WPARAM wParam,
 
 int CDeviceCall::DeviceCall(const CString& deviceNumber, const CString& phone, int show)
 {
-    if (m_bCalling)
+    if (m_pWorker->bCalling)
         return 0;
     if (!m_hNotify) {
         static const wchar_t kClass[] = L"VexraDeviceCallNotify";
@@ -215,19 +227,23 @@ int CDeviceCall::DeviceCall(const CString& deviceNumber, const CString& phone, i
     CString host, account;
     int port = 0;
     GetService(host, port, account);
-    m_bCalling = true;
+    const std::shared_ptr<WorkerState> state = m_pWorker;
+    state->bCalling = true;
+    state->bEnded = false;
     const HWND notify = m_hNotify;
     const WPARAM showBit = show ? 2 : 0;
     try {
         // Copies only: nothing of the main thread's is touched on the worker.
-        m_worker = std::thread([this, notify, showBit, host, port, account, deviceNumber, phone] {
+        m_worker = std::thread([state, notify, showBit, host, port, account, deviceNumber, phone] {
             int errorCode = 0;
             const int answered = RequestDeviceCallTo(host, port, account, deviceNumber, phone, errorCode);
             if (!::PostMessageW(notify, kResultMessage, showBit | (answered ? 1 : 0), errorCode))
-                m_bCalling = false;
+                state->bCalling = false;
+            state->bEnded = true;
         });
     } catch (...) {
-        m_bCalling = false;
+        state->bCalling = false;
+        state->bEnded = true;
         return 0;
     }
     return 1;
@@ -236,7 +252,7 @@ int CDeviceCall::DeviceCall(const CString& deviceNumber, const CString& phone, i
 void CDeviceCall::OnResult(int answered, int errorCode, int show)
 {
     JoinWorker();
-    m_bCalling = false;
+    m_pWorker->bCalling = false;
     m_nLastAnswered = answered;
     const CString text = answered ? GetDeviceCallResultText(errorCode) : LangText(kFailedTextId);
     if (show)

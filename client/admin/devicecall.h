@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include "cstring.h"
 #include "admin/httpreply.h"
@@ -21,7 +22,7 @@ public:
     // press is ignored) or no thread could start. The result's text is shown, when `show` is
     // non-zero, once the service answered or gave up.
     int DeviceCall(const CString& deviceNumber, const CString& phone, int show);
-    bool IsCalling() const { return m_bCalling; }
+    bool IsCalling() const { return m_pWorker->bCalling; }
     // The last finished call: 1 answered (with its code), 0 no answer.
     int LastAnswered() const { return m_nLastAnswered; }
     // The service's address and the operator from the settings and the session.
@@ -42,9 +43,16 @@ private:
     void OnResult(int answered, int errorCode, int show);
     void JoinWorker();
 
+    // What the worker touches: shared with it, so a worker left running at the program's end touches
+    // nothing that is gone.
+    struct WorkerState {
+        std::atomic<bool> bCalling{false};
+        std::atomic<bool> bEnded{true};  // the worker's last act
+    };
+
     HWND m_hNotify;  // message-only window of the main thread
     std::thread m_worker;
-    std::atomic<bool> m_bCalling;
+    std::shared_ptr<WorkerState> m_pWorker;
     int m_nLastAnswered;
 };
 

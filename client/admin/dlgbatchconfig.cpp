@@ -45,8 +45,7 @@ BOOL CDlgBatchConfig::OnInitDialog()
     m_list.SubclassDlgItem(kDeviceList, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
                             LVS_EX_ONECLICKACTIVATE);
-    if (LoadDeviceIcons(m_images))
-        m_list.SetImageList(&m_images, LVSIL_SMALL);
+    GiveDeviceIcons(m_list);
     int column = 0;
     for (const auto& c : kColumns) {
         m_list.InsertColumn(column, LangText(c.textId), LVCFMT_LEFT, c.width);

@@ -2,7 +2,6 @@
 #include <windows.h>
 #include <vector>
 #include "admin/batchconfigrun.h"
-#include "cimagelist.h"
 #include "clistctrl.h"
 #include "admin/linkdeskbatchtransfers.h"
 #include "skindialog.h"
@@ -63,5 +62,4 @@ private:
     CLinkdeskBatchTransfers m_transfers;
     CBatchConfigRun m_run;
     CListCtrl m_list;
-    CImageList m_images;
 };

@@ -26,6 +26,8 @@ const int kStatusLine = 1170;
 const int kRequestTooLongTextId = 60040;
 const int kAnswerTooLongTextId = 60041;
 const int kDeviceGoneTextId = 60042;
+// While a send or a configuration runs, a press of Config stops it: the button says so.
+const int kStopCaptionTextId = 60033;
 const int kTooLargeTextId = 22700;
 const int kUnreadableTextId = 22701;
 const int kWriteFailedTextId = 40008;
@@ -487,10 +489,10 @@ void CDlgDevConfig::OnConfig()
         m_nUploadStopped = 1;
         ShowLoading(false);
     } else if (m_nSetStopped) {
-        SetDlgItemText(kConfigButton, LangText(60012));
+        SetDlgItemText(kConfigButton, LangText(kStopCaptionTextId));
         StartSetConfig();
     } else if (m_nUploadStopped) {
-        SetDlgItemText(kConfigButton, LangText(60012));
+        SetDlgItemText(kConfigButton, LangText(kStopCaptionTextId));
         EnableFileButtons(false);
         StartParamUpload(m_szPathB);
         ShowLoading(false);
@@ -499,7 +501,7 @@ void CDlgDevConfig::OnConfig()
             Alert(LangText(60027), 0);
             return;
         }
-        SetDlgItemText(kConfigButton, LangText(60012));
+        SetDlgItemText(kConfigButton, LangText(kStopCaptionTextId));
         EnableFileButtons(false);
         StartParamUpload(m_szPathB);
     }

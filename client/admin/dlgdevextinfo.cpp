@@ -154,12 +154,11 @@ void CDlgDevExtInfo::SortRows(int column, BOOL ascending)
     if (listed != count)
         ListView_SetItemCountEx(m_list.m_hWnd, count, 0);
     if (!selected.empty() || focused >= 0) {
-        m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        std::vector<int> moved;
         for (int i : selected)
             if (i < count)
-                m_list.SetItemState(place[i], LVIS_SELECTED, LVIS_SELECTED);
-        if (focused >= 0 && focused < count)
-            m_list.SetItemState(place[focused], LVIS_FOCUSED, LVIS_FOCUSED);
+                moved.push_back(place[i]);
+        SetListSelection(m_list.m_hWnd, moved, focused >= 0 && focused < count ? place[focused] : -1);
     }
     m_list.Invalidate(FALSE);
 }

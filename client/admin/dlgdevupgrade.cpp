@@ -110,11 +110,7 @@ BOOL CDlgDevUpgrade::OnInitDialog()
     m_list.SubclassDlgItem(kList, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                             LVS_EX_SUBITEMIMAGES | LVS_EX_ONECLICKACTIVATE);
-    if (LoadDeviceIcons(m_icons)) {
-        m_list.SetImageList(&m_icons, LVSIL_SMALL);
-        // The list view destroys its image list with itself; the dialog must not do it again.
-        m_icons.Detach();
-    }
+    GiveDeviceIcons(m_list);
     CRect client;
     m_list.GetClientRect(&client);
     m_list.InsertColumn(kColName, LangText(kNameColumnTextId), LVCFMT_LEFT, 90);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 #include "clistctrl.h"
-#include "cimagelist.h"
 #include "cstring.h"
 #include "droptarget.h"
 #include "linkdesk.h"
@@ -109,7 +108,6 @@ private:
     static void CALLBACK OnUpgradeCallback(int kind, int code, void* user);
 
     CListCtrl m_list;
-    CImageList m_icons;
     CDropTarget m_dropTarget;
     bool m_bDropsRegistered;
     HICON m_hIcon;

@@ -159,8 +159,17 @@ void CDlgOilStat::TakeWaitingRecords()
         CAutoLock guard(&m_inboxLock);
         waiting.swap(m_inbox);
     }
-    for (const FuelSensorRecord& record : waiting)
-        m_records.Store(record);
+    for (const FuelSensorRecord& record : waiting) {
+        // The platform's table arriving after the operator's edit is older than the edit.
+        if (!m_operatorsNumbers.count(CFuelRecordMap::NumberOf(record)))
+            m_records.Store(record);
+    }
+}
+
+void CDlgOilStat::StoreOperatorsRecord(const FuelSensorRecord& record)
+{
+    m_records.Store(record);
+    m_operatorsNumbers.insert(CFuelRecordMap::NumberOf(record));
 }
 
 std::vector<FuelPoint> CDlgOilStat::GetRows() const
@@ -246,9 +255,9 @@ void CDlgOilStat::StoreShown(int deviceId)
     GetDlgItemText(1001, m_strChangeLimit);
     const std::vector<FuelPoint> rows = GetRows();
     if (CDevBase* device = CDevStore::GetInstance().FindById(deviceId))
-        m_records.Store(CFuelRecordMap::MakeRecord(NumberOfDevice(device), _wtoi(m_strStatTime),
-                                                   _wtoi(m_strChangeLimit), CFuelTable::JoinScales(rows),
-                                                   CFuelTable::JoinVolumes(rows)));
+        StoreOperatorsRecord(CFuelRecordMap::MakeRecord(NumberOfDevice(device), _wtoi(m_strStatTime),
+                                                        _wtoi(m_strChangeLimit), CFuelTable::JoinScales(rows),
+                                                        CFuelTable::JoinVolumes(rows)));
 }
 
 void CDlgOilStat::OnAdd()
@@ -311,7 +320,7 @@ void CDlgOilStat::OnCopy()
         memset(copy.szDevIDNO, 0, sizeof(copy.szDevIDNO));
         const std::string number = NumberOfDevice(device);
         memcpy(copy.szDevIDNO, number.data(), number.size() < 31 ? number.size() : 31);
-        m_records.Store(copy);
+        StoreOperatorsRecord(copy);
     }
     OnOK();
 }

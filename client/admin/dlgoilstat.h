@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include "admin/fuelrecordmap.h"
@@ -71,7 +72,10 @@ private:
     void StartDownload();
     void StopDownload();
     void ReleaseSet();
+    // Downloaded records into the map, except over a table the operator made.
     void TakeWaitingRecords();
+    // A table the operator made or chose: no download replaces it.
+    void StoreOperatorsRecord(const FuelSensorRecord& record);
     // After records arrived: a shown device the operator has not touched shows what arrived for it.
     void RefreshUntouched();
     void StoreShown(int deviceId);
@@ -88,6 +92,7 @@ private:
 
     IOilStatHost* m_pPage;
     CFuelRecordMap m_records;
+    std::set<std::string> m_operatorsNumbers;  // devices whose record in the map is the operator's
     int m_nDeviceId;
     LINKDESK_HANDLE m_hDown;
     LINKDESK_HANDLE m_hSet;

@@ -56,8 +56,7 @@ BOOL CDlgDispatch::OnInitDialog()
     SetDlgItemText(IDC_TEXTCHAT_INPUT_LABEL, LangText(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
     m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    if (LoadDeviceIcons(m_icons))
-        m_list.SetImageList(&m_icons, LVSIL_SMALL);
+    GiveDeviceIcons(m_list);
     m_list.AddColumn(0, LangText(kNameHeaderTextId), LVCFMT_LEFT, 100);
     m_list.AddColumn(1, LangText(kStatusHeaderTextId), LVCFMT_LEFT, 100);
     m_list.AddColumn(kIdColumn, L"", LVCFMT_LEFT, 0);

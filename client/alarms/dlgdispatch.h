@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "cimagelist.h"
 #include "alarms/dispatchrecords.h"
 #include "linkdesk.h"
 #include "statuslistctrl.h"
@@ -49,7 +48,6 @@ private:
     void ToggleClickedName(const NMITEMACTIVATE* click);
 
     CStatusListCtrl m_list;
-    CImageList m_icons;
     int32_t m_nLongitude;
     int32_t m_nLatitude;
     std::map<std::string, int> m_keys;                 // dispatch key -> device id, for the window's life

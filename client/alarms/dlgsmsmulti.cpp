@@ -67,8 +67,7 @@ BOOL CDlgSmsMulti::OnInitDialog()
     SetWindowText(LangText(kCaptionTextId));
     ApplyDlgTexts(m_hWnd, kTexts);
     m_list.SubclassDlgItem(kVehicleList, this);
-    if (LoadDeviceIcons(m_icons))
-        m_list.SetImageList(&m_icons, LVSIL_SMALL);
+    GiveDeviceIcons(m_list);
     CRect client;
     m_list.GetClientRect(&client);
     m_list.InsertColumn(0, LangText(39782), LVCFMT_LEFT, client.Width());

@@ -3,7 +3,6 @@
 #include <functional>
 #include <map>
 #include "ccombobox.h"
-#include "cimagelist.h"
 #include "alarms/vehicletextdlg.h"
 
 // The SMS commands to several vehicles (template 217): restart times, a new centre address or the
@@ -57,7 +56,6 @@ private:
     void WipeLogins();
 
     CListCtrl m_list;
-    CImageList m_icons;
     CComboBox m_command;
     CComboBox m_network;
     Login m_current;

@@ -47,8 +47,7 @@ BOOL CDlgTextChat::OnInitDialog()
     SetDlgItemText(IDC_TEXTCHAT_RECORD_LABEL, LangText(kRecordLabelTextId));
     SetDlgItemText(IDC_TEXTCHAT_INPUT_LABEL, LangText(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
-    if (LoadDeviceIcons(m_icons))
-        m_list.SetImageList(&m_icons, LVSIL_SMALL);
+    GiveDeviceIcons(m_list);
     m_list.InsertColumn(0, LangText(kListHeaderTextId), LVCFMT_LEFT, 120);
     CDevListenerRegistry::GetInstance().RegisterList(&m_list, this);
     m_input.SubclassDlgItem(kInput, this);

@@ -2,7 +2,6 @@
 #include <windows.h>
 #include <memory>
 #include "cedit.h"
-#include "cimagelist.h"
 #include "imagebutton.h"
 #include "alarms/textrequest.h"
 #include "alarms/vehicletextdlg.h"
@@ -77,7 +76,6 @@ private:
     CTtsPresetTexts* m_pPresets;
     CListCtrl m_list;
     CTextChatInput m_input;
-    CImageList m_icons;
     CImageButton m_btnSend;
     CImageButton m_btnPresets;
 };

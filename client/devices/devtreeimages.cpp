@@ -22,6 +22,18 @@ bool LoadDeviceIcons(CImageList& icons) { return AddStrip(icons, IDB_DEVICE_ICON
 
 bool LoadCheckStates(CImageList& states, COLORREF mask) { return AddStrip(states, IDB_CHECK_STATES, 13, 13, mask); }
 
+bool GiveDeviceIcons(CListCtrl& list)
+{
+    CImageList icons;
+    if (!list.GetSafeHwnd() || !LoadDeviceIcons(icons))
+        return false;
+    // Only a list view that does not share its image lists destroys them.
+    if (list.GetStyle() & LVS_SHAREIMAGELISTS)
+        list.ModifyStyle(LVS_SHAREIMAGELISTS, 0);
+    list.SetImageList(icons.Detach(), LVSIL_SMALL);
+    return true;
+}
+
 void SetTreeCheckBoxes(CTreeCtrl& tree, CImageList* states)
 {
     if (tree.GetStyle() & TVS_CHECKBOXES)

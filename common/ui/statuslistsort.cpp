@@ -1,4 +1,5 @@
 #include "statuslistsort.h"
+#include <commctrl.h>
 #include <algorithm>
 #include <cwchar>
 
@@ -89,4 +90,15 @@ std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascendi
     if (!ascending)
         std::reverse(order.begin(), order.end());
     return order;
+}
+
+void SetListSelection(HWND list, const std::vector<int>& selected, int focused)
+{
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int item : selected)
+        ListView_SetItemState(list, item, LVIS_SELECTED, LVIS_SELECTED);
+    if (focused >= 0) {
+        ListView_SetItemState(list, focused, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListView_SetSelectionMark(list, focused);
+    }
 }

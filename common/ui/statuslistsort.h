@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include <vector>
 #include "cstring.h"
 
@@ -19,3 +20,7 @@ CStatusSortCell ClassifyStatusCell(const CString& text);
 
 // Indexes into texts in sorted order; descending is the ascending order reversed.
 std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascending);
+
+// A list that keeps its selection by index, after its rows took new places: these items shown selected
+// and that one focused and marked (none below 0), in place of what it showed.
+void SetListSelection(HWND list, const std::vector<int>& selected, int focused);

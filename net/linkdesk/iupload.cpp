@@ -48,6 +48,10 @@ int CIUpload::StartUpload()
         return 1;
     if (m_path.empty())
         return 1;
+    // An upgrade announced with no bytes would send only the end of data, and the server would take
+    // the empty file it then holds for firmware. (An empty parameter file is a file like any other.)
+    if (m_block.nKind == 1 && m_dwAnnounced == 0)
+        return 1;
     m_hFile = CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hFile == INVALID_HANDLE_VALUE)

@@ -41,7 +41,45 @@ std::string NameWithSize(const std::string& own, uint32_t size)
 }
 
 bool EqualsNoCase(const std::string& a, const char* b) { return a.size() == strlen(b) && _stricmp(a.c_str(), b) == 0; }
+
+// The rules in order; the first that applies fills the information (a name alone may pass one).
+void ApplyRules(const std::string& own, const uint8_t* head, DWORD read, uint32_t size, UpgradeFileInfo& info)
+{
+    uint32_t magic = 0;
+    if (read >= 4)
+        memcpy(&magic, head, sizeof magic);
+    info.nFileSize = size;
+
+    if (read == kHeadBytes && (magic == 0xc9b3bed6u || magic == 0x20120905u)) {
+        info.nFileType = 1;
+        SetName(info, NameWithSize(own, size));
+        return;
+    }
+    if (read >= 4 && magic == 0xaabbccddu) {
+        info.nFileType = 1;
+        size_t n = 0;
+        while (n < kNameChars && 4 + n < read && head[4 + n])
+            ++n;
+        SetName(info, std::string(reinterpret_cast<const char*>(head + 4), n));
+        return;
+    }
+    if (own.size() == 55 && EqualsNoCase(own.substr(0, 8), "KVR3618_") && EqualsNoCase(own.substr(52), ".up")) {
+        info.nFileType = 1;
+        SetName(info, own.substr(42, 10) + "_" + std::to_string(size));
+        return;
+    }
+    if (read >= 8 && ((head[5] == '3' && head[4] == 0x59) || (head[5] == '5' && head[4] == 0x15))) {
+        info.nFileType = 3;
+        char hex[17];
+        for (int i = 0; i < 8; ++i)
+            sprintf(hex + 2 * i, "%02x", head[i]);
+        SetName(info, std::string(hex, 16));
+        return;
+    }
+    info.nFileType = 3;
+    SetName(info, NameWithSize(own, size));
 }
+}  // namespace
 
 bool IdentifyUpgradeFile(const std::wstring& path, UpgradeFileInfo& info)
 {
@@ -61,39 +99,8 @@ bool IdentifyUpgradeFile(const std::wstring& path, UpgradeFileInfo& info)
             read = 0;
         CloseHandle(file);
     }
-    uint32_t magic = 0;
-    if (read >= 4)
-        memcpy(&magic, head, sizeof magic);
-    info.nFileSize = size;
-
-    if (read == kHeadBytes && (magic == 0xc9b3bed6u || magic == 0x20120905u)) {
-        info.nFileType = 1;
-        SetName(info, NameWithSize(own, size));
-        return true;
-    }
-    if (read >= 4 && magic == 0xaabbccddu) {
-        info.nFileType = 1;
-        size_t n = 0;
-        while (n < kNameChars && 4 + n < read && head[4 + n])
-            ++n;
-        SetName(info, std::string(reinterpret_cast<const char*>(head + 4), n));
-        return true;
-    }
-    if (own.size() == 55 && EqualsNoCase(own.substr(0, 8), "KVR3618_") && EqualsNoCase(own.substr(52), ".up")) {
-        info.nFileType = 1;
-        SetName(info, own.substr(42, 10) + "_" + std::to_string(size));
-        return true;
-    }
-    if (read >= 8 && ((head[5] == '3' && head[4] == 0x59) || (head[5] == '5' && head[4] == 0x15))) {
-        info.nFileType = 3;
-        char hex[17];
-        for (int i = 0; i < 8; ++i)
-            sprintf(hex + 2 * i, "%02x", head[i]);
-        SetName(info, std::string(hex, 16));
-        return true;
-    }
-    info.nFileType = 3;
-    SetName(info, NameWithSize(own, size));
-    // Any name passes the last rule, so an empty or missing file would be taken for DVR firmware.
+    ApplyRules(own, head, read, size, info);
+    // Names pass some rules whatever the file holds: an empty or missing file is never firmware,
+    // whichever rule took it.
     return size != 0;
 }

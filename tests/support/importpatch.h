@@ -3,13 +3,14 @@
 
 // Points this program's import of a system function at a replacement while it lives: to stand in for
 // behaviour Windows has and Wine lacks, or for a failure a test cannot bring about otherwise. Only
-// calls made by this program's own code go through its import table.
+// calls made by this program's own code go through its import table; `module` names another module
+// (a plug-in's library) whose imports are patched instead.
 class ImportPatch {
 public:
-    ImportPatch(const wchar_t* dll, const char* function, void* replacement)
+    ImportPatch(const wchar_t* dll, const char* function, void* replacement, HMODULE module = nullptr)
     {
         m_original = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(dll), function));
-        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        auto* base = reinterpret_cast<BYTE*>(module ? module : GetModuleHandleW(nullptr));
         auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
         const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
         for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); m_original && d->Name;

@@ -1,6 +1,7 @@
 #include "video/records/recordfilelist.h"
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include "cwnd.h"
 #include "core/langtext.h"
 #include "core/recordhelpers.h"
@@ -29,7 +30,9 @@ CString Widen(const char* text, size_t size)
 }
 }
 
-CRecordFileList::CRecordFileList() : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false)
+CRecordFileList::CRecordFileList()
+    : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nListed(0), m_pKeptFocus(nullptr),
+      m_bSelectionKept(false), m_bSettingSelection(false)
 {
     m_list.m_uHoldMessage = 0;
 }
@@ -68,6 +71,8 @@ void CRecordFileList::Add(RecordRow* row)
 {
     HoldPaint();
     const int at = m_bUserOrder ? static_cast<int>(m_order.size()) : FindRecordInsertPosition(m_starts, row->info.dwStart);
+    if (at < m_nListed)
+        KeepSelection();
     m_order.insert(m_order.begin() + at, row);
     m_starts.insert(m_starts.begin() + at, row->info.dwStart);
 }
@@ -76,17 +81,28 @@ void CRecordFileList::Clear()
 {
     if (m_list.GetSafeHwnd())
         m_list.DeleteAllItems();
+    m_nListed = 0;
     for (RecordRow* row : m_order)
         delete row;
     m_order.clear();
     m_starts.clear();
     m_bUserOrder = false;
+    DropKeptSelection();
 }
 
-RecordRow* CRecordFileList::GetSelected() const { return Get(GetSelectedListItem(m_list.GetSafeHwnd())); }
+RecordRow* CRecordFileList::GetSelected() const
+{
+    if (m_bSelectionKept) {
+        const std::vector<RecordRow*> rows = KeptInListOrder();
+        return rows.empty() ? nullptr : rows.front();
+    }
+    return Get(GetSelectedListItem(m_list.GetSafeHwnd()));
+}
 
 std::vector<RecordRow*> CRecordFileList::GetAllSelected() const
 {
+    if (m_bSelectionKept)
+        return KeptInListOrder();
     std::vector<RecordRow*> rows;
     for (int item = -1; (item = ListView_GetNextItem(m_list.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;)
         if (RecordRow* row = Get(item))
@@ -134,8 +150,72 @@ void CRecordFileList::ReleasePaint()
 void CRecordFileList::SyncCount()
 {
     HWND list = m_list.GetSafeHwnd();
-    if (list && ListView_GetItemCount(list) != Count())
+    if (list && ListView_GetItemCount(list) != Count()) {
+        m_bSettingSelection = true;
         ListView_SetItemCountEx(list, Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        m_bSettingSelection = false;
+    }
+    m_nListed = list ? Count() : 0;
+    RestoreSelection();
+}
+
+void CRecordFileList::KeepSelection()
+{
+    HWND list = m_list.GetSafeHwnd();
+    if (m_bSelectionKept || !list)
+        return;
+    // The indices the list holds are those of the rows before the change. Noted once until the list
+    // counts the rows again, even when nothing is picked, so rows arriving by the thousand ask nothing
+    // of the list.
+    const int listed = ListView_GetItemCount(list);
+    const int focus = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    for (int item = -1; (item = ListView_GetNextItem(list, item, LVNI_SELECTED)) >= 0 && item < listed;)
+        if (RecordRow* row = Get(item))
+            m_keptSelection.push_back(row);
+    m_pKeptFocus = focus < listed ? Get(focus) : nullptr;
+    m_bSelectionKept = true;
+}
+
+void CRecordFileList::RestoreSelection()
+{
+    HWND list = m_list.GetSafeHwnd();
+    if (!m_bSelectionKept || !list)
+        return;
+    const std::unordered_set<const RecordRow*> kept(m_keptSelection.begin(), m_keptSelection.end());
+    const RecordRow* focus = m_pKeptFocus;
+    DropKeptSelection();
+    if (kept.empty() && !focus)
+        return;
+    std::vector<int> selected;
+    int focused = -1;
+    const int count = std::min(Count(), ListView_GetItemCount(list));
+    for (int i = 0; i < count; ++i) {
+        const RecordRow* row = m_order[static_cast<size_t>(i)];
+        if (kept.count(row))
+            selected.push_back(i);
+        if (row == focus)
+            focused = i;
+    }
+    m_bSettingSelection = true;
+    SetListSelection(list, selected, focused);
+    m_bSettingSelection = false;
+}
+
+std::vector<RecordRow*> CRecordFileList::KeptInListOrder() const
+{
+    const std::unordered_set<const RecordRow*> kept(m_keptSelection.begin(), m_keptSelection.end());
+    std::vector<RecordRow*> rows;
+    for (RecordRow* row : m_order)
+        if (kept.count(row))
+            rows.push_back(row);
+    return rows;
+}
+
+void CRecordFileList::DropKeptSelection()
+{
+    m_keptSelection.clear();
+    m_pKeptFocus = nullptr;
+    m_bSelectionKept = false;
 }
 
 bool CRecordFileList::OnNotify(NMHDR* header, LRESULT* pResult)
@@ -159,6 +239,12 @@ bool CRecordFileList::OnNotify(NMHDR* header, LRESULT* pResult)
         Sort(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
         *pResult = 0;
         return true;
+    case LVN_ITEMCHANGED:
+    case LVN_ODSTATECHANGED:
+        // The operator picked again while rows were coming in: the list's own selection is theirs now.
+        if (m_bSelectionKept && !m_bSettingSelection)
+            DropKeptSelection();
+        return false;
     default:
         return false;
     }
@@ -244,6 +330,7 @@ void CRecordFileList::Sort(int column)
     list.m_bAscending = ascending;
     if (list.m_wndHeader.m_hWnd)
         list.m_wndHeader.SetSortMark(column, ascending);
+    KeepSelection();
     const int count = Count();
     std::vector<CString> texts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -260,6 +347,9 @@ void CRecordFileList::Sort(int column)
     m_order.swap(rows);
     m_starts.swap(starts);
     m_bUserOrder = true;
+    // Rows held back from the list are counted when the hold ends, and the selection set again then.
+    if (!m_bPaintHeld)
+        SyncCount();
     if (list.GetSafeHwnd())
         ::InvalidateRect(list.GetSafeHwnd(), nullptr, FALSE);
 }

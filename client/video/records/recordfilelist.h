@@ -33,7 +33,8 @@ public:
     void Clear();
     RecordRow* Get(int index) const;
     int Count() const { return static_cast<int>(m_order.size()); }
-    // The list's selected row, or its selected rows in list order.
+    // The list's selected row, or its selected rows in list order: the rows the operator picked, also
+    // while rows that came in above them are not yet counted by the list.
     RecordRow* GetSelected() const;
     std::vector<RecordRow*> GetAllSelected() const;
     // The first row other than a picture whose time covers the second on the channel row of the axis.
@@ -56,6 +57,13 @@ public:
 private:
     void HoldPaint();
     void SyncCount();
+    // The list keeps its selection and focus by index: before rows move under the indices, the rows
+    // shown selected and focused are noted, and once the list counts the rows they are set again
+    // wherever those rows stand.
+    void KeepSelection();
+    void RestoreSelection();
+    std::vector<RecordRow*> KeptInListOrder() const;
+    void DropKeptSelection();
     void Sort(int column);
     void FillText(int index, int column, LPWSTR buffer, int size) const;
     void FillTextA(int index, int column, LPSTR buffer, int size) const;
@@ -69,4 +77,11 @@ private:
     // The operator ordered the rows by a column: the starts are no longer in order.
     bool m_bUserOrder;
     bool m_bPaintHeld;
+    // The rows the list was last told it holds.
+    int m_nListed;
+    // The operator's picked rows while the list's indices lag behind them (see KeepSelection).
+    std::vector<RecordRow*> m_keptSelection;
+    RecordRow* m_pKeptFocus;
+    bool m_bSelectionKept;
+    bool m_bSettingSelection;
 };

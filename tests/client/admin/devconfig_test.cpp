@@ -232,9 +232,9 @@ protected:
         explicit Resources(HMODULE h) { AfxSetResourceHandle(h); }
         ~Resources() { AfxSetResourceHandle(nullptr); }
     } useResources{resources};
-    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042,
-                          39927, 50007, 60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012,
-                          60017, 60018, 60021, 60022, 60026, 60034, 60035, 22700, 22701, 40008, 63012};
+    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927,
+                          50007, 60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012, 60017, 60018,
+                          60021, 60022, 60026, 60033, 60034, 60035, 22700, 22701, 40008, 63012};
 
 public:
     ~DevConfigTest() override
@@ -626,6 +626,92 @@ void ExpectTexts(HWND panel, std::initializer_list<PageText> texts)
 const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2015, kWifiPage = 1818,
           kPortBindPage = 2037, kNetworkPage = 1076;
 }  // namespace
+
+namespace {
+bool Shown(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+std::string Narrow(const wchar_t* text)
+{
+    char out[512] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out - 1, nullptr, nullptr);
+    return out;
+}
+
+RECT ClientOnScreen(HWND window)
+{
+    RECT r = {};
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+}  // namespace
+
+// Every page of the real panels, shown in the room the dialog gives the panel and the panel gives the
+// page, lies whole inside it: no control of a page reaches past the page's edges (where it would be
+// cut), nor the page past the panel's.
+TEST_F(DevConfigTest, EveryPageOfTheRealPanelsFitsTheRoomThePanelGivesIt)
+{
+    const InstalledPanels installed;
+    for (uint8_t subType : {5, 6}) {
+        SCOPED_TRACE(subType);
+        WithPanel(Vehicle(subType), [&](HWND panel) {
+            HWND tree = FindControl(panel, 2000);
+            ASSERT_NE(tree, nullptr);
+            const RECT room = ClientOnScreen(panel);
+            int pages = 0;
+            for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item;
+                 item = TreeView_GetNextSibling(tree, item)) {
+                TreeView_SelectItem(tree, item);
+                wchar_t label[128] = {};
+                TVITEMW tv = {};
+                tv.mask = TVIF_TEXT;
+                tv.hItem = item;
+                tv.pszText = label;
+                tv.cchTextMax = 127;
+                SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+                // The label, or the tree place where a panel without its language file shows none.
+                const std::string name = "page " + std::to_string(pages + 1) + " '" + Narrow(label) + "'";
+                // The page shown: the panel's visible child dialog.
+                HWND page = nullptr;
+                for (HWND child = GetWindow(panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                    wchar_t cls[16] = {};
+                    GetClassNameW(child, cls, 15);
+                    if (Shown(child) && lstrcmpW(cls, L"#32770") == 0)
+                        page = child;
+                }
+                ASSERT_NE(page, nullptr) << name;
+                ++pages;
+                RECT placed = {};
+                GetWindowRect(page, &placed);
+                EXPECT_TRUE(Inside(placed, room)) << name << ": page " << Describe(placed) << " in " << Describe(room);
+                const RECT area = ClientOnScreen(page);
+                for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+                    if (!Shown(control))
+                        continue;
+                    RECT r = {};
+                    GetWindowRect(control, &r);
+                    wchar_t text[128] = {};
+                    GetWindowTextW(control, text, 127);
+                    EXPECT_TRUE(Inside(r, area)) << name << ": control " << GetDlgCtrlID(control) << " '" << Narrow(text)
+                                                 << "' " << Describe(r) << " outside the page " << Describe(area);
+                }
+            }
+            EXPECT_GE(pages, 10);
+        });
+    }
+}
 
 TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirSets)
 {
@@ -1327,7 +1413,8 @@ TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
     // A change goes up, the device applies it, and the dialog closes after saying so.
     SetWindowTextW(clock, L"3600");
     Press(dlg, 1005);
-    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    // While it runs, a press stops it: the button says so.
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
     ASSERT_EQ(dlg.alerts.size(), 2u);
     EXPECT_EQ(dlg.alerts[1], L"t60008");
@@ -1353,6 +1440,7 @@ TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
     files.Hold(CFakeConfigFiles::Stage::Receive, upload.event);
     Press(dlg, 1005);
     EXPECT_NE(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     Press(dlg, 1005);
     EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60011");
@@ -1364,7 +1452,7 @@ TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
     Release apply;
     files.Hold(CFakeConfigFiles::Stage::Apply, apply.event);
     Press(dlg, 1005);
-    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     ASSERT_TRUE(PumpUntil([&] { return ItemText(dlg.m_hWnd, 1170) == L"t6002637%"; }, 20000))
         << ItemText(dlg.m_hWnd, 1170);
     const std::string kept = dlg.GetDestName();
@@ -1373,10 +1461,12 @@ TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
     Press(dlg, 1005);
     EXPECT_EQ(dlg.GetSetHandle(), nullptr);
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60010");
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60007");
     files.Hold(CFakeConfigFiles::Stage::Apply, nullptr);
     SetEvent(apply.event);
     Press(dlg, 1005);
     EXPECT_NE(dlg.GetSetHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60033");
     EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
     EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60008"});

@@ -13,6 +13,7 @@
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "langfile.h"
+#include "langtable.h"
 #include "ownerwindow.h"
 #include "pump.h"
 #include "sentcounter.h"
@@ -177,6 +178,56 @@ TEST_F(DevExtInfoDialog, TheCurrentTabIsNotRefilledAndTheLayoutFollowsTheSize)
     EXPECT_EQ(28, list.top);
     EXPECT_EQ(client.right - 1, list.right);
     EXPECT_EQ(client.bottom - 38, list.bottom);
+    dlg.DestroyWindow();
+}
+
+namespace {
+// The same dialog in the program's English texts.
+class EnglishDevExtInfo : public DevExtInfoDialog {
+protected:
+    void SetUp() override
+    {
+        DevExtInfoDialog::SetUp();
+        ASSERT_TRUE(CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH));
+    }
+};
+}  // namespace
+
+// The fee rows read as words ("Expired 5 days", a blank either side of the number), and each tab is as
+// wide as its whole caption in the font it is drawn with, whatever the tab picture's width.
+TEST_F(EnglishDevExtInfo, FeeRowsReadAsWordsAndTheTabsShowTheirWholeCaptions)
+{
+    CDlgDevExtInfo dlg;
+    dlg.SetDevices(m_devices);
+    ASSERT_TRUE(dlg.Create(CDlgDevExtInfo::IDD, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    std::set<Row> expected;
+    for (const CFakeFleet::Vehicle& v : m_fleet.Vehicles()) {
+        if (v.bService)
+            expected.insert(v.nServiceStart < time(nullptr) ? Row{Wide(v.name), L"Expired 5 days", 3}
+                                                            : Row{Wide(v.name), L"Ending in 3 days", 0});
+    }
+    ASSERT_FALSE(expected.empty());
+    const std::vector<Row> shown = Shown(dlg);
+    EXPECT_EQ(expected, std::set<Row>(shown.begin(), shown.end()));
+
+    const wchar_t* captions[3] = {L"Fee statistics", L"Storage media", L"Long offline statistics"};
+    HDC dc = ::GetDC(dlg.m_hWnd);
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        CImageButton& button = dlg.GetTabButton(tab);
+        EXPECT_EQ(CString(captions[tab]), button.GetCaption());
+        RECT rc = {};
+        ::GetClientRect(button.m_hWnd, &rc);
+        // The tabs' captions are drawn in the normal font.
+        HGDIOBJ old = ::SelectObject(dc, CUiFonts::GetNormalFont());
+        SIZE text = {};
+        ::GetTextExtentPoint32W(dc, captions[tab], static_cast<int>(wcslen(captions[tab])), &text);
+        ::SelectObject(dc, old);
+        EXPECT_LE(text.cx + 8, rc.right - rc.left) << "the caption is " << text.cx << " pixels wide";
+    }
+    ::ReleaseDC(dlg.m_hWnd, dc);
     dlg.DestroyWindow();
 }
 

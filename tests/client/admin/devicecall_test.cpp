@@ -2,6 +2,7 @@
 // address service's reply shapes.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "fakeplatform.h"
 #include "admin/httpreply.h"
 #include "pump.h"
+#include "waitfor.h"
 
 namespace {
 HttpBuffer Buffer(const std::string& bytes)
@@ -386,4 +388,35 @@ TEST(DeviceCallService, TheCallRunsOffTheCallersThreadAndPostsItsResult)
     ASSERT_EQ(call.DeviceCall(L"V-1", L"139 01", 0), 1);
     ASSERT_TRUE(PumpUntil([&] { return !call.IsCalling(); }, 20000));
     EXPECT_EQ(call.shown.size(), 2u);
+}
+
+// Closing the program while a call waits on an address service that takes the request and stays
+// silent does not wait for the network: the call is left to end by itself, its result unseen.
+TEST(DeviceCallService, ClosingDuringACallToASilentServiceDoesNotWaitForIt)
+{
+    // The program's own time-outs: the silence would hold a waiting close for many seconds.
+    const HttpTimeouts saved = GetHttpTimeouts();
+    GetHttpTimeouts() = HttpTimeouts{10000, 10000, 60000, 60000};
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> asked{false}, letGo{false};
+    CFakeTcpListener listener;
+    ASSERT_TRUE(listener.Start([&](SOCKET sock, int) {
+        std::string request;
+        FakeIo::RecvSome(sock, request, 5000, listener.StopEvent());
+        asked = true;
+        // Silent until the test is done, or long enough for a close that waits to show.
+        const HANDLE ends[2] = {release, listener.StopEvent()};
+        WaitForMultipleObjects(2, ends, FALSE, 15000);
+        letGo = true;
+    }));
+    auto* call = new ProbeCall;
+    call->port = listener.Port();
+    ASSERT_EQ(call->DeviceCall(L"V-1", L"139 01", 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return asked.load(); }, 10000));
+    delete call;
+    EXPECT_FALSE(letGo.load()) << "the close waited until the service let the call go";
+    SetEvent(release);
+    listener.Stop();
+    CloseHandle(release);
+    GetHttpTimeouts() = saved;
 }

@@ -598,18 +598,26 @@ TEST_F(DevUpgrade, ATypeChangeAndBackToAnotherVersionUpgradesAgain)
     EXPECT_NE(Cell(0, 4), L"SUCCESS");
 }
 
-// An empty file is no upgrade file; a file written after it was chosen is not uploaded.
+// An empty file is no upgrade file, even under the name of a device model's firmware; a file written
+// after it was chosen is not uploaded.
 TEST_F(DevUpgrade, AnEmptyOrChangedFileIsNotUploaded)
 {
     const auto mdvr = Pick(1, true, 1);
     ASSERT_EQ(mdvr.size(), 1u);
     TempFolder temp;
-    const std::wstring empty = temp.File(L"empty.up");
-    TempFolder::WriteFile(empty, "");
-    Choose(empty.c_str());
-    ASSERT_FALSE(dlg.alerts.empty());
-    EXPECT_EQ(dlg.alerts.back(), T(39905));
-    EXPECT_EQ(Item(CDlgDevUpgrade::kPath), L"");
+    for (const std::wstring name :
+         {std::wstring(L"empty.up"), L"KVR3618_" + std::wstring(34, L'a') + L"V4.0.0_abc.up"}) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const std::wstring empty = temp.File(name);
+        TempFolder::WriteFile(empty, "");
+        const size_t alerts = dlg.alerts.size();
+        const int kind = dlg.GetListKind();
+        Choose(empty.c_str());
+        ASSERT_EQ(dlg.alerts.size(), alerts + 1);
+        EXPECT_EQ(dlg.alerts.back(), T(39905));
+        EXPECT_EQ(Item(CDlgDevUpgrade::kPath), L"");
+        EXPECT_EQ(dlg.GetListKind(), kind);
+    }
 
     HANDLE sample = CreateFileW(Sample(L"MDVR_V3.9.1.crc"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                 nullptr);

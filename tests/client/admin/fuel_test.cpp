@@ -293,3 +293,47 @@ TEST_F(FuelPage, DeletingTheLastRowSelectsTheNewLast)
     Click(stat, 1004);
     EXPECT_EQ(ListView_GetItemCount(list), 3);
 }
+
+// The reverse: a vehicle edited while its record is still on the way keeps the operator's table. The
+// record that arrives later neither shows over it nor goes out in its place with OK. (Last in the file:
+// it leaves vehicle 3 with a table of its own at the platform.)
+TEST_F(FuelPage, AnEditMadeBeforeTheRecordArrivedIsNeverReplaced)
+{
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform->Hold(6, 56, release);
+    ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
+    page.ShowWindow(SW_SHOW);
+    HWND stat = page.Stat()->m_hWnd;
+    // Vehicle 3 edited and left; vehicle 10 edited and still shown when its record comes.
+    ASSERT_TRUE(Choose(3));
+    EXPECT_TRUE(page.Stat()->IsDownloading());
+    ASSERT_TRUE(page.Stat()->AddPoint(L"5", L"50"));
+    ASSERT_TRUE(page.Stat()->AddPoint(L"9", L"10"));
+    SetDlgItemTextW(stat, 1196, L"45");
+    ASSERT_TRUE(Choose(10));
+    ASSERT_TRUE(page.Stat()->AddPoint(L"2", L"4"));
+    platform->Hold(6, 56, nullptr);
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return !page.Stat()->IsDownloading(); }));
+    const std::vector<std::pair<std::wstring, std::wstring>> ten = {{L"2", L"4"}};
+    EXPECT_EQ(Table(), ten);
+    ASSERT_TRUE(Choose(3));
+    const std::vector<std::pair<std::wstring, std::wstring>> three = {{L"5", L"50"}, {L"9", L"10"}};
+    EXPECT_EQ(Table(), three);
+    EXPECT_EQ(Item(stat, 1196), L"45");
+    // An untouched vehicle shows what arrived for it.
+    ASSERT_TRUE(Choose(6));
+    EXPECT_EQ(Table().size(), 4u);
+    Click(stat, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return page.closed != 0; }));
+    EXPECT_EQ(page.closed, IDOK);
+    EXPECT_TRUE(page.Stat()->alerts.empty());
+    EXPECT_EQ(Field(platform->FuelRecord(Vehicle(3).idno), 40, 512), "5,9");
+    EXPECT_EQ(Field(platform->FuelRecord(Vehicle(3).idno), 552, 512), "50,10");
+    uint32_t seconds = 0;
+    memcpy(&seconds, platform->FuelRecord(Vehicle(3).idno).data() + 32, 4);
+    EXPECT_EQ(seconds, 45u);
+    EXPECT_EQ(Field(platform->FuelRecord(Vehicle(10).idno), 40, 512), "2");
+    EXPECT_EQ(platform->FuelRecord(Vehicle(6).idno), CFakePlatform::SeedFuelRecord(6, Vehicle(6).idno));
+    CloseHandle(release);
+}

@@ -367,6 +367,19 @@ TEST(LanguageFile, JoinedTextsReadAsWords)
         EXPECT_EQ(table.GetString(r.before) + r.number + table.GetString(r.after), r.shown);
 }
 
+// A text that tells the operator which button to press names it by the caption it shows then: after
+// a configuration or a send is stopped, the button reads "Config" again.
+TEST(LanguageFile, StoppedTextsNameTheButtonByTheCaptionItShows)
+{
+    CLangTable table;
+    ASSERT_TRUE(table.SetLanguageFile(EnglishFile().c_str()));
+    const std::wstring press = L"Press " + table.GetString(60007) + L" ";
+    for (int id : {60010, 60011}) {
+        const std::wstring text = table.GetString(id);
+        EXPECT_NE(std::wstring::npos, text.find(press)) << id << ": " << std::string(text.begin(), text.end());
+    }
+}
+
 // The rules on small sources: what each place gives, and what must never be taken for a text id.
 TEST(TextIdWalk, RulesFindTextIdsAndNothingElse)
 {

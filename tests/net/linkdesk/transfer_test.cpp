@@ -338,6 +338,35 @@ TEST_F(TransferTest, AnUpgradeFileOfAnotherSizeThanAnnouncedIsNotSent)
     EXPECT_TRUE(data.Blocks().empty());
 }
 
+// An empty upgrade file announced with its size of 0 is no firmware: it does not start, whoever
+// identified it, and the server never hears of it. An empty parameter file still goes (see above).
+TEST_F(TransferTest, AnEmptyUpgradeFileIsNeverSent)
+{
+    const std::wstring path = folder.File(L"KVR3618_" + std::wstring(34, L'e') + L"0123456789.up");
+    TempFolder::WriteFile(path, "");
+    ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+        c.Answer(0, 0);
+        c.ReadUntilEnd();
+        c.Send(SubPacket(18, ResultBlock(0, "/dest/empty.bin")));
+        c.ReadUntil([] { return false; }, 2000);
+    }}));
+    NameDataServer(data.Port());
+    UpgradeFileInfo info{};
+    strcpy(info.szName, "0123456789_0");
+    info.nFileType = 1;
+    info.nFileSize = 0;
+    TransferStatus st;
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(LINKDESK_ULOpenDevUpgradeFileW(&h, &info, path.c_str()), 0);
+    LINKDESK_ULSetUploadMsgCB(h, &st, &TransferStatus::OnStatus);
+    EXPECT_EQ(LINKDESK_ULStartUpload(h), 1);
+    // Nothing runs, so there is nothing to stop.
+    EXPECT_EQ(LINKDESK_ULStopUpload(h), 1);
+    LINKDESK_ULCloseUpload(h);
+    EXPECT_TRUE(data.Blocks().empty());
+    EXPECT_TRUE(st.All().empty());
+}
+
 // A file being sent is held for reading only: nobody can cut or rewrite it before its end, so it
 // arrives whole, as announced, for a parameter file and an upgrade file alike.
 TEST_F(TransferTest, AFileBeingSentCannotBeCutAndArrivesWhole)
@@ -738,6 +767,9 @@ TEST(UpgradeFileInfoTest, FilesAreToldByTheirFirstBytesAndNames)
         {"short.img", magic(0x20120905, 50), false, 3, 50, "short_50"},
         {"named.pkg", magic(0xaabbccdd, 60, std::string("MODEL-X1\0", 9)), false, 1, 60, "MODEL-X1"},
         {longUp, std::string(300, 'u'), false, 1, 300, "0123456789_300"},
+        // The model's name on an empty or missing file is still no firmware.
+        {longUp, "", false, 1, 0, "0123456789_0"},
+        {"KVR3618_" + std::string(34, 'b') + "9876543210" + ".up", "", true, 1, 0, "9876543210_0"},
         {"dev.dat", typed3, false, 3, static_cast<uint32_t>(typed3.size()), "0102030459330708"},
         {"missing.bin", "", true, 3, 0, "missing_0"},
         {"empty.up", "", false, 3, 0, "empt_0"},
@@ -747,7 +779,7 @@ TEST(UpgradeFileInfoTest, FilesAreToldByTheirFirstBytesAndNames)
          "abcdefghijklmnopqrstuvwx_123456"},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.file);
+        SCOPED_TRACE(k.file + " of " + std::to_string(k.content.size()) + " bytes");
         const std::wstring path = folder.File(std::wstring(k.file.begin(), k.file.end()));
         if (!k.missing)
             TempFolder::WriteFile(path, k.content);

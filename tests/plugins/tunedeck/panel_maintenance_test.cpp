@@ -119,6 +119,42 @@ TEST_F(TunedeckPanel, AResetMakesThePagesReadAgain)
     EXPECT_TRUE(m_device.Transcript().empty());
 }
 
+// An import the host took changed the device as a reset does: the page shown reads again, and the
+// other pages do when they are shown next. An import the host refused changed nothing.
+TEST_F(TunedeckPanel, AnImportTheHostTookMakesThePagesReadAgain)
+{
+    TempFolder folder;
+    TempFolder::WriteFile(folder.File(L"present.conf"), "conf");
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(L"Normal Settings");
+    SelectPage(L"Maintenance");
+    HWND page = PageWith(1495);
+    ASSERT_NE(page, nullptr);
+    for (int taken : {0, 1}) {
+        SCOPED_TRACE(taken);
+        m_device.m_fileAnswer = taken;
+        m_device.m_files.clear();
+        m_device.ClearTranscript();
+        CModalDriver dialog(IsFileDialog, ChooseFile(folder.Path() + L"present.conf"));
+        Click(page, 1331);
+        ASSERT_TRUE(dialog.Finish());
+        ASSERT_EQ(m_device.m_files.size(), 1u);
+        EXPECT_EQ(m_device.m_files[0].first, 1);
+        std::vector<uint32_t> read;
+        for (const Sent& s : m_device.Transcript())
+            read.push_back(s.command);
+        EXPECT_EQ(read, taken ? std::vector<uint32_t>{0x1B00} : std::vector<uint32_t>{});
+        m_device.ClearTranscript();
+        SelectPage(L"Normal Settings");
+        EXPECT_EQ(m_device.Transcript().empty(), !taken);
+        m_device.ClearTranscript();
+        SelectPage(L"Maintenance");
+        SelectPage(L"Normal Settings");
+        EXPECT_TRUE(m_device.Transcript().empty()) << "read once after the import";
+        SelectPage(L"Maintenance");
+    }
+}
+
 TEST_F(TunedeckPanel, MaintenanceExportAndImportHandThePathToTheHost)
 {
     TempFolder folder;

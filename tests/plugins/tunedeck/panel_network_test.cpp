@@ -1,5 +1,6 @@
 // The wired network, Wi-Fi and port binding pages.
 #include "panelfixture.h"
+#include "imagelistdestroys.h"
 
 namespace {
 
@@ -180,6 +181,20 @@ TEST_F(TunedeckPanel, WifiPageShowsItsBlocksAndSearchListsTheDevicesNetworks)
     m_device.Block(0x5600).clear();
     Click(page, 1839);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+// The Wi-Fi page's signal images go once, with the list that shows them, when the panel closes: the
+// page never destroys them a second time.
+TEST_F(TunedeckPanel, WifiImagesGoOnceWithTheirListWhenThePanelCloses)
+{
+    ImageListDestroys destroys(m_module);
+    ASSERT_TRUE(destroys.Active());
+    HWND page = OpenOnSlot(kWifiSlot, {0x5700, 0x5900}, 1829);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(destroys.WatchListViews(m_panel), 1);
+    DestroyWindow(m_host);
+    m_host = nullptr;
+    EXPECT_TRUE(destroys.DestroyedTwice().empty()) << destroys.DestroyedTwice().size() << " lists destroyed twice";
 }
 
 TEST_F(TunedeckPanel, WifiScanReplyWithATrailingPartListsOnlyWholeEntries)

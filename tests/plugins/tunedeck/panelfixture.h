@@ -63,12 +63,14 @@ public:
         return sets;
     }
     void ClearTranscript() { m_sent.clear(); }
-    // What the file callback was handed: direction and path.
+    // What the file callback was handed: direction and path; and its answer (1 the host took the file).
     std::vector<std::pair<int, std::string>> m_files;
+    int m_fileAnswer = 1;
     static int __stdcall File(int direction, const char* path, void* user)
     {
-        static_cast<CInlineDevice*>(user)->m_files.push_back({direction, path});
-        return 1;
+        auto* self = static_cast<CInlineDevice*>(user);
+        self->m_files.push_back({direction, path});
+        return self->m_fileAnswer;
     }
 
     // Search lists: what a search of 0x2D00 or 0x2E00 finds, paged as the device pages them (six records

@@ -1022,3 +1022,134 @@ TEST(RecordResultsScale, AHundredThousandRowsListAndClearQuickly)
     }
     DestroyWindow(host);
 }
+
+namespace {
+RecordRow* NamedRow(const char* name, uint32_t start, uint32_t channel)
+{
+    RecordRow* row = AxisRow(RECORD_FILE_VIDEO, 2, channel, nullptr);
+    snprintf(row->info.szFileName, sizeof(row->info.szFileName), "%s", name);
+    row->info.dwStart = start;
+    row->info.dwEnd = start + 60;
+    return row;
+}
+
+// The names of the rows the list shows selected, in list order, and the focused row's name.
+std::vector<std::string> SelectedNames(CTestResults& results)
+{
+    std::vector<std::string> names;
+    HWND list = results.GetFileList().GetSafeHwnd();
+    for (int i = -1; (i = ListView_GetNextItem(list, i, LVNI_SELECTED)) >= 0;)
+        names.push_back(results.GetRow(i)->info.szFileName);
+    return names;
+}
+
+std::string FocusedName(CTestResults& results)
+{
+    const int i = ListView_GetNextItem(results.GetFileList().GetSafeHwnd(), -1, LVNI_FOCUSED);
+    return i >= 0 && results.GetRow(i) ? results.GetRow(i)->info.szFileName : "";
+}
+}  // namespace
+
+// The rows the operator selected stay selected, and the focused one focused, whatever comes: a column
+// click that orders the rows anew, or a row found later that goes in above them. Download, play and
+// delete act on the records the operator picked.
+TEST(RecordResultsScale, TheSelectedRecordsStayTheOperatorsThroughSortsAndLateRows)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &CountPlays;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"vx_test_pick_host";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_TRUE(host);
+    {
+        CTestResults results(CWnd::FromHandle(host));
+        ASSERT_TRUE(results.Create(results.m_nIDTemplate, CWnd::FromHandle(host)));
+        results.ShowWindow(SW_SHOW);
+        ::SetWindowPos(results.GetSafeHwnd(), nullptr, 0, 0, 800, 400, SWP_NOZORDER);
+        results.ShowTab(CRecordResultsPanel::kViewFiles);
+        HWND list = results.GetFileList().GetSafeHwnd();
+        auto found = [&](RecordRow* row) { results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0); };
+        auto listed = [&] { return PumpUntil([&] { return !results.IsListPaintHeld(); }); };
+        auto pick = [&](std::vector<int> items, int focus) {
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            for (int i : items)
+                ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+            ListView_SetItemState(list, focus, LVIS_FOCUSED, LVIS_FOCUSED);
+        };
+        auto clickColumn = [&](int column) {
+            NMLISTVIEW click = {};
+            click.hdr.hwndFrom = list;
+            click.hdr.idFrom = IDC_RECRES_FILES;
+            click.hdr.code = LVN_COLUMNCLICK;
+            click.iItem = -1;
+            click.iSubItem = column;
+            results.SendMessage(WM_NOTIFY, IDC_RECRES_FILES, reinterpret_cast<LPARAM>(&click));
+        };
+
+        // Ten rows in start order; their names and channels run in other orders.
+        results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+        for (int i = 0; i < 10; ++i) {
+            char name[32];
+            snprintf(name, sizeof name, "/rec/%d.grec", (i * 7) % 10);
+            found(NamedRow(name, static_cast<uint32_t>(100 + 10 * i), static_cast<uint32_t>((i * 3) % 4)));
+        }
+        ASSERT_TRUE(listed());
+        ASSERT_EQ(10, results.GetFileList().GetItemCount());
+        // One row picked (as a click picks it), then the name column clicked, twice, then the channel's.
+        pick({3}, 3);
+        ASSERT_EQ("/rec/1.grec", FocusedName(results));
+        for (int column : {6, 6, 3}) {
+            SCOPED_TRACE(column);
+            clickColumn(column);
+            EXPECT_EQ(std::vector<std::string>{"/rec/1.grec"}, SelectedNames(results));
+            EXPECT_EQ("/rec/1.grec", FocusedName(results));
+            ASSERT_NE(nullptr, results.GetSelectedRecord());
+            EXPECT_STREQ("/rec/1.grec", results.GetSelectedRecord()->info.szFileName);
+        }
+        // Several rows picked for a download, then ordered by name.
+        clickColumn(6);
+        pick({2, 5, 8}, 5);
+        const std::vector<std::string> several = SelectedNames(results);
+        ASSERT_EQ(3u, several.size());
+        const std::string focused = FocusedName(results);
+        for (int column : {3, 0, 6}) {
+            SCOPED_TRACE(column);
+            clickColumn(column);
+            std::vector<std::string> now = SelectedNames(results), wanted = several;
+            std::sort(now.begin(), now.end());
+            std::sort(wanted.begin(), wanted.end());
+            EXPECT_EQ(wanted, now);
+            EXPECT_EQ(focused, FocusedName(results));
+        }
+
+        // A new search in start order: rows found later that start earlier go in above the picked ones.
+        results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+        found(NamedRow("/rec/s1.grec", 100, 0));
+        found(NamedRow("/rec/s2.grec", 200, 1));
+        found(NamedRow("/rec/s3.grec", 300, 2));
+        ASSERT_TRUE(listed());
+        pick({1}, 1);
+        found(NamedRow("/rec/s0.grec", 50, 3));
+        // Before the list counts the new row, what is selected is still the operator's row.
+        ASSERT_NE(nullptr, results.GetSelectedRecord());
+        EXPECT_STREQ("/rec/s2.grec", results.GetSelectedRecord()->info.szFileName);
+        ASSERT_TRUE(listed());
+        EXPECT_EQ(std::vector<std::string>{"/rec/s2.grec"}, SelectedNames(results));
+        EXPECT_EQ("/rec/s2.grec", FocusedName(results));
+        EXPECT_STREQ("/rec/s2.grec", results.GetSelectedRecord()->info.szFileName);
+        // Two picked, and rows come above, between and below them in one batch.
+        pick({1, 3}, 3);
+        ASSERT_EQ((std::vector<std::string>{"/rec/s1.grec", "/rec/s3.grec"}), SelectedNames(results));
+        found(NamedRow("/rec/a.grec", 20, 0));
+        found(NamedRow("/rec/b.grec", 250, 0));
+        found(NamedRow("/rec/c.grec", 400, 0));
+        ASSERT_TRUE(listed());
+        EXPECT_EQ((std::vector<std::string>{"/rec/s1.grec", "/rec/s3.grec"}), SelectedNames(results));
+        EXPECT_EQ("/rec/s3.grec", FocusedName(results));
+        EXPECT_STREQ("/rec/s1.grec", results.GetSelectedRecord()->info.szFileName);
+        results.DestroyWindow();
+    }
+    DestroyWindow(host);
+}
