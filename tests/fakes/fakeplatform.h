@@ -194,6 +194,10 @@ public:
     // running now.
     void StallTrackAnswers(bool stall, uint32_t afterRows = 0);
     void CutTrackAnswers();
+    // From now on the second point of a track answer lies beyond the earth's range (2147.483647 both
+    // ways, fix bit set) and the third on another continent, as a broken receiver may report them; or
+    // the fleet's history again.
+    void SetWildTrackPoints(bool wild);
     // The report queries' logs (4/3 alarms, 4/14 user log, 4/11 transparent data), streamed as the
     // track answer is (stalled and cut with it); hostile rows from now on, or valid ones again.
     void SetHostileLogs(bool hostile) { m_logs.SetHostile(hostile); }
@@ -317,6 +321,7 @@ private:
     uint32_t m_trackCuts = 0;                             // under m_mutex: how many cuts so far
     bool m_trackStall = false;
     uint32_t m_trackStallRows = 0;  // under m_mutex: rows a stalled track answer sends first
+    bool m_trackWild = false;       // under m_mutex
 
     std::mutex m_deviceMutex;  // the devices and their switches
     std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;
