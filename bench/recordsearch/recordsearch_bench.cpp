@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 #include "devices/devfactory.h"
 #include "devices/devstore.h"
@@ -280,7 +281,7 @@ int PlayMs(CPlaybackSession* session)
 }
 
 // Seeks of a playback from its start: `inside` to a position already received, otherwise beyond it.
-void RunSeeks(BenchPage& page, RecordRow* row, int rounds, bool inside, std::vector<double>& seeks,
+void RunSeeks(BenchPage& page, const RecordRow* row, int rounds, bool inside, std::vector<double>& seeks,
               std::vector<double>& starts)
 {
     CPlaybackBar* bar = page.GetPlayback()->GetBar();
@@ -428,9 +429,9 @@ int main(int argc, char** argv)
     STREAMHUB_SetDirSvr("127.0.0.1", ordinary.Port());
     int rows = 0;
     TimedSearch(page, vehicle->nId, rows);
-    RecordRow* chosen = nullptr;
+    std::optional<RecordRow> chosen;
     for (int i = 0; i < page.GetResults()->GetRowCount(); ++i) {
-        RecordRow* row = page.GetResults()->GetRow(i);
+        const std::optional<RecordRow> row = page.GetResults()->GetRow(i);
         const uint32_t length = row->info.dwEnd - row->info.dwStart;
         if (row->info.dwRecordType == 0 && length >= 600 &&
             (!chosen || length < chosen->info.dwEnd - chosen->info.dwStart))
@@ -440,8 +441,8 @@ int main(int argc, char** argv)
         printf("no file of ten minutes to play\n");
     } else if (chosen && !searchOnly) {
         std::vector<double> inside, beyond, starts;
-        RunSeeks(page, chosen, rounds, true, inside, starts);
-        RunSeeks(page, chosen, rounds, false, beyond, starts);
+        RunSeeks(page, &*chosen, rounds, true, inside, starts);
+        RunSeeks(page, &*chosen, rounds, false, beyond, starts);
         snprintf(detail, sizeof(detail), "file of %u s at 8x", chosen->info.dwEnd - chosen->info.dwStart);
         Report("seek inside the received part", inside, detail, BenchGoal::Under(300),
                inside.size() == static_cast<size_t>(rounds));

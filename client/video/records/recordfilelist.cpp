@@ -1,5 +1,6 @@
 #include "video/records/recordfilelist.h"
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include "cwnd.h"
 #include "core/langtext.h"
@@ -34,11 +35,7 @@ CRecordFileList::CRecordFileList() : m_pOwner(nullptr), m_nHoldTimer(0), m_bUser
     m_list.m_uHoldMessage = 0;
 }
 
-CRecordFileList::~CRecordFileList()
-{
-    for (RecordRow* row : m_order)
-        delete row;
-}
+CRecordFileList::~CRecordFileList() = default;
 
 void CRecordFileList::SetUp(CWnd* owner, int listId, UINT_PTR holdTimer)
 {
@@ -59,53 +56,78 @@ CTimerListCtrl& CRecordFileList::GetList()
     return m_list;
 }
 
-RecordRow* CRecordFileList::Get(int index) const
+std::optional<RecordRow> CRecordFileList::Get(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(index)] : nullptr;
+    Settle();
+    if (index < 0 || index >= static_cast<int>(m_order.size()))
+        return std::nullopt;
+    std::optional<RecordRow> row(std::in_place);
+    m_rows.Get(m_order[static_cast<size_t>(index)], *row);
+    return row;
 }
 
-void CRecordFileList::Add(RecordRow* row)
+void CRecordFileList::Add(const RecordRow& row)
 {
     HoldPaint();
-    const int at = m_bUserOrder ? static_cast<int>(m_order.size()) : FindRecordInsertPosition(m_starts, row->info.dwStart);
-    m_order.insert(m_order.begin() + at, row);
-    m_starts.insert(m_starts.begin() + at, row->info.dwStart);
+    const uint32_t id = m_rows.Add(row);
+    (m_bUserOrder ? m_order : m_fresh).push_back(id);
+}
+
+void CRecordFileList::Settle() const
+{
+    if (m_fresh.empty())
+        return;
+    // Equal starts keep the order they came in, the rows listed before first.
+    auto byStart = [this](uint32_t a, uint32_t b) { return m_rows.GetStart(a) < m_rows.GetStart(b); };
+    std::stable_sort(m_fresh.begin(), m_fresh.end(), byStart);
+    if (m_order.empty() || !byStart(m_fresh.front(), m_order.back())) {
+        m_order.insert(m_order.end(), m_fresh.begin(), m_fresh.end());
+    } else {
+        std::vector<uint32_t> merged;
+        merged.reserve(m_order.size() + m_fresh.size());
+        std::merge(m_order.begin(), m_order.end(), m_fresh.begin(), m_fresh.end(), std::back_inserter(merged), byStart);
+        m_order.swap(merged);
+    }
+    m_fresh.clear();
 }
 
 void CRecordFileList::Clear()
 {
     if (m_list.GetSafeHwnd())
         m_list.DeleteAllItems();
-    for (RecordRow* row : m_order)
-        delete row;
-    m_order.clear();
-    m_starts.clear();
+    m_rows.Clear();
+    // The room of a million rows goes back too.
+    std::vector<uint32_t>().swap(m_order);
+    std::vector<uint32_t>().swap(m_fresh);
     m_bUserOrder = false;
 }
 
-RecordRow* CRecordFileList::GetSelected() const { return Get(GetSelectedListItem(m_list.GetSafeHwnd())); }
+std::optional<RecordRow> CRecordFileList::GetSelected() const { return Get(GetSelectedListItem(m_list.GetSafeHwnd())); }
 
-std::vector<RecordRow*> CRecordFileList::GetAllSelected() const
+std::vector<RecordRow> CRecordFileList::GetAllSelected() const
 {
-    std::vector<RecordRow*> rows;
+    std::vector<RecordRow> rows;
     for (int item = -1; (item = ListView_GetNextItem(m_list.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;)
-        if (RecordRow* row = Get(item))
-            rows.push_back(row);
+        if (std::optional<RecordRow> row = Get(item))
+            rows.push_back(*row);
     return rows;
 }
 
-RecordRow* CRecordFileList::FindAxisRecord(int second, int row) const
+std::optional<RecordRow> CRecordFileList::FindAxisRecord(int second, int row) const
 {
-    for (RecordRow* record : m_order) {
-        if (record->dwFileType == RECORD_FILE_PICTURE)
+    Settle();
+    if (second < 0)
+        return std::nullopt;
+    const auto at = static_cast<uint32_t>(second);
+    for (uint32_t id : m_order) {
+        if (m_rows.GetFileType(id) == RECORD_FILE_PICTURE || at < m_rows.GetStart(id) || at >= m_rows.GetEnd(id))
             continue;
-        if (second < 0 || static_cast<uint32_t>(second) < record->info.dwStart ||
-            static_cast<uint32_t>(second) >= record->info.dwEnd)
-            continue;
-        if (RecordCoversChannel(record->info, row))
+        RecordRow record;
+        m_rows.Get(id, record);
+        if (RecordCoversChannel(record.info, row))
             return record;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void CRecordFileList::HoldPaint()
@@ -133,6 +155,7 @@ void CRecordFileList::ReleasePaint()
 
 void CRecordFileList::SyncCount()
 {
+    Settle();
     HWND list = m_list.GetSafeHwnd();
     if (list && ListView_GetItemCount(list) != Count())
         ListView_SetItemCountEx(list, Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
@@ -183,7 +206,7 @@ CString CRecordFileList::VehicleName(const RecordFileInfo& info)
 
 CString CRecordFileList::Text(int index, int column) const
 {
-    const RecordRow* row = Get(index);
+    const std::optional<RecordRow> row = Get(index);
     if (!row)
         return CString();
     switch (column) {
@@ -244,21 +267,17 @@ void CRecordFileList::Sort(int column)
     list.m_bAscending = ascending;
     if (list.m_wndHeader.m_hWnd)
         list.m_wndHeader.SetSortMark(column, ascending);
+    Settle();
     const int count = Count();
     std::vector<CString> texts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         texts[static_cast<size_t>(i)] = Text(i, column);
     const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
-    std::vector<RecordRow*> rows;
-    std::vector<uint32_t> starts;
+    std::vector<uint32_t> rows;
     rows.reserve(order.size());
-    starts.reserve(order.size());
-    for (int i : order) {
+    for (int i : order)
         rows.push_back(m_order[static_cast<size_t>(i)]);
-        starts.push_back(m_starts[static_cast<size_t>(i)]);
-    }
     m_order.swap(rows);
-    m_starts.swap(starts);
     m_bUserOrder = true;
     if (list.GetSafeHwnd())
         ::InvalidateRect(list.GetSafeHwnd(), nullptr, FALSE);
