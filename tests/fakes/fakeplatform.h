@@ -106,6 +106,8 @@ public:
     uint32_t FleetSeconds();
     // The recordings the platform serves (the first clip's media).
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
+    // Server record searches answered with made-up files without end (CFakeRecordServer), or as before.
+    void SetEndlessSearches(bool endless) { m_records.SetEndlessSearches(endless); }
     // The devices' snapshots (the clips' key frames).
     CFakeSnapshotServer& Snapshots() { return m_snapshots; }
     // The address service (its own HTTP port) that rings a device's phone: 0 for an online vehicle

@@ -329,6 +329,28 @@ TEST(RecordSearch, FoundFilesWaitInTheSearchAndArePostedInBatches)
     EXPECT_EQ(0u, search.TakeHits(hits, SIZE_MAX));
 }
 
+// An answer without end waits in the search for no more files than the owner lists in all.
+TEST(RecordSearch, FilesBeyondTheLimitAreDroppedAsTheyCome)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    HandOverSearch search;
+    search.SetOwner(owner, WM_APP + 1, WM_APP);
+    search.SetHitLimit(1000);
+    for (int i = 0; i < 600; ++i)
+        search.Found(i);
+    std::vector<std::unique_ptr<RecordFileHit>> hits;
+    EXPECT_EQ(600u, search.TakeHits(hits, SIZE_MAX));
+    EXPECT_FALSE(search.IsOverLimit());
+    for (int i = 600; i < 5000; ++i)
+        search.Found(i);
+    EXPECT_TRUE(search.IsOverLimit());
+    EXPECT_EQ(400u, search.TakeHits(hits, SIZE_MAX));
+    ASSERT_EQ(1000u, hits.size());
+    EXPECT_EQ(999u, hits.back()->info.dwStart);
+    DestroyWindow(owner);
+}
+
 // The compact rows give back every row as it went in, its texts up to their ends and zero after:
 // names that fill their fields, empty ones, bytes outside ASCII, a local wide path, and texts many
 // rows share.

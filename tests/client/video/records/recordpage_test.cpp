@@ -60,9 +60,13 @@ protected:
         return chosenId != 0;
     }
 
+    size_t GetRowLimit() const override { return rowLimit ? rowLimit : CRecordConditionsPanel::GetRowLimit(); }
+
 public:
     // The vehicle the vehicle button's dialog picks; 0: the dialog is cancelled.
     int chosenId = 0;
+    // The rows a search lists at most; 0: the panel's own limit.
+    size_t rowLimit = 0;
 };
 
 class CTestPage : public CRecordSearchPage {
@@ -864,6 +868,38 @@ TEST_F(EnglishRecordPage, TheDeviceLogRadioHasItsCaption)
 {
     EXPECT_EQ(L"Device log", ::WindowText(Item(IDC_RECCOND_DEVLOG)));
     EXPECT_EQ(L"Pictures", ::WindowText(Item(IDC_RECCOND_PICTURE)));
+}
+
+// A server whose answer never ends: the list stops at the row limit, the search is ended there with
+// the operator told, and nothing more comes in; the next search starts afresh.
+TEST_F(EnglishRecordPage, AnAnswerWithoutEndStopsAtTheRowLimitWithANotice)
+{
+    const auto& v = Vehicle(1, true, 2);
+    CTestConditions* c = m_page->Conditions();
+    c->rowLimit = 5000;
+    struct Ordinary {
+        ~Ordinary() { g_platform->SetEndlessSearches(false); }
+    } ordinary;
+    g_platform->SetEndlessSearches(true);
+    m_page->SetVehicle(v.nId, -1);
+    Click(IDC_RECCOND_STORAGE);
+    c->OnSearchButton();
+    ASSERT_TRUE(c->IsSearching());
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsSearching(); }, 30000)) << m_page->GetResults()->GetRowCount();
+    EXPECT_EQ(5000, m_page->GetResults()->GetRowCount());
+    ASSERT_EQ(1u, c->texts.size());
+    EXPECT_EQ(CString(L"The list stopped at 5000 files: the search was ended there."), c->texts[0]);
+    EXPECT_TRUE(PumpUntil([&] { return Logged("search of " + v.idno + ": the client left the answer"); }));
+    VideoTest::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(5000, m_page->GetResults()->GetRowCount());
+    EXPECT_EQ(5000, m_page->GetResults()->GetFileList().GetItemCount());
+    EXPECT_EQ(1u, c->texts.size());
+
+    g_platform->SetEndlessSearches(false);
+    Search(v, IDC_RECCOND_STORAGE);
+    EXPECT_GT(m_page->GetResults()->GetRowCount(), 0);
+    EXPECT_LT(m_page->GetResults()->GetRowCount(), 5000);
+    EXPECT_EQ(1u, c->texts.size());
 }
 
 namespace {
