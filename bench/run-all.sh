@@ -43,6 +43,7 @@ run devconfig bash "$root/bench/devconfig.sh" "$build"
 run devsearch bash "$root/bench/devsearch.sh" "$build"
 run downloads bash "$root/bench/downloads.sh" "$build"
 run recordsearch bash "$root/bench/recordsearch.sh" "$build"
+# The working set with a million rows listed (an answer without end, cut there), then 100,000-row searches probed.
 run recordlarge bash "$root/bench/recordsearch.sh" "$build" 100000 2 large
 run livecells bash "$root/bench/livecells.sh" "$build"
 run streamhub_live bash "$root/bench/streamhub_live.sh" "$build"

@@ -5,10 +5,12 @@
 //   the slider's release to the picture at the new position presented (goal: inside the received part
 //   < 300 ms, beyond it < 1 s, median of the rounds; a round that never shows it fails the row), beside
 //   the first picture of a fresh start.
-// - with "large": a storage search answered with 100,000 records (the records argument) while the main
-//   thread is probed every few milliseconds (goal: worst probe delay < 200 ms, the search after
-//   another of as many rows included), and a Stop pressed while such a search is being listed
-//   (goal: answered, the search ended, < 200 ms).
+// - with "large": first a storage search whose answer never ends, which the page cuts at its limit of
+//   1,000,000 rows with a notice: the process's working set with the million rows listed and drawn
+//   (goal: < 300 MB), beside the working set before it; then a storage search answered with 100,000
+//   records (the records argument) while the main thread is probed every few milliseconds (goal:
+//   worst probe delay < 200 ms, the search after another of as many rows included), and a Stop
+//   pressed while such a search is being listed (goal: answered, the search ended, < 200 ms).
 // Usage (under a display): bench_recordsearch.exe [records] [rounds] [search|large]   (10000, 10;
 // "search": the searches only; "large": the probed searches only)
 #include <winsock2.h>
@@ -21,10 +23,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 #include "devices/devfactory.h"
 #include "devices/devstore.h"
 #include "fakeplatform.h"
+#include "langtable.h"
+#include "paths.h"
 #include "video/records/playbackbar.h"
 #include "video/records/playbackpane.h"
 #include "video/records/playbacksession.h"
@@ -96,6 +101,14 @@ double PeakWorkingSetMb()
     pmc.cb = sizeof(pmc);
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
     return pmc.PeakWorkingSetSize / 1048576.0;
+}
+
+double WorkingSetMb()
+{
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+    return pmc.WorkingSetSize / 1048576.0;
 }
 
 // The platform's fleet in the device store, as a login leaves it.
@@ -251,6 +264,44 @@ void RunLarge(BenchPage& page, int deviceId, int records, int rounds)
     Report("Stop answered while 100,000 records list", stops, "", BenchGoal::Under(200), stopped);
 }
 
+// A storage search whose answer never ends: the page lists rows up to its limit, ends the search
+// and says so. The working set once the rows are listed and the list and the axis drawn, beside the
+// one before the search.
+void RunMillion(BenchPage& page, CFakePlatform& platform, int deviceId)
+{
+    CRecordConditionsPanel* c = page.GetConditions();
+    CRecordResultsPanel* results = page.GetResults();
+    page.SetVehicle(deviceId, -1);
+    ::SendMessageW(::GetDlgItem(c->GetSafeHwnd(), IDC_RECCOND_STORAGE), BM_CLICK, 0, 0);
+    Pump();
+    const double before = WorkingSetMb();
+    platform.SetEndlessSearches(true);
+    const auto t0 = Clock::now();
+    c->OnSearchButton();
+    const bool ended = PumpUntil([&] { return !c->IsSearching() && !results->IsListPaintHeld(); }, 900000);
+    const double listMs = Ms(t0, Clock::now());
+    platform.SetEndlessSearches(false);
+    for (int view : {CRecordResultsPanel::kViewFiles, CRecordResultsPanel::kViewAxis}) {
+        results->ShowTab(view);
+        results->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    Pump();
+    const int rows = results->GetRowCount();
+    const double after = WorkingSetMb();
+    CRecordTimeAxis* axis = results->GetAxis();
+    if (axis)
+        printf("  the axis of %d bars drawn in %.0f ms (median of 3)\n", BarCount(axis), Median(AxisRepaints(axis, 3)));
+    printf("  endless answer: %d rows listed in %.1f s, then the search %s; working set %.1f MB before, %.1f MB "
+           "after (%.0f bytes a row), peak %.1f MB\n",
+           rows, listMs / 1000, c->IsSearching() ? "still ran" : "ended", before, after,
+           rows ? (after - before) * 1048576.0 / rows : 0.0, PeakWorkingSetMb());
+    char detail[160];
+    snprintf(detail, sizeof(detail), "%d rows; %.1f MB before the search", rows, before);
+    PrintFigure("recordsearch", "working set at 1,000,000 rows", "MB", {after}, BenchGoal::Under(300),
+                ended && rows == static_cast<int>(kMaxRecordRows));
+    printf("    (%s)\n", detail);
+}
+
 int ReceivedMs(CPlaybackSession* session);
 
 // The picture at `targetMs` presented: the first one at or after the position, not one of the pictures
@@ -280,7 +331,7 @@ int PlayMs(CPlaybackSession* session)
 }
 
 // Seeks of a playback from its start: `inside` to a position already received, otherwise beyond it.
-void RunSeeks(BenchPage& page, RecordRow* row, int rounds, bool inside, std::vector<double>& seeks,
+void RunSeeks(BenchPage& page, const RecordRow* row, int rounds, bool inside, std::vector<double>& seeks,
               std::vector<double>& starts)
 {
     CPlaybackBar* bar = page.GetPlayback()->GetBar();
@@ -336,6 +387,7 @@ int main(int argc, char** argv)
     WSAStartup(MAKEWORD(2, 2), &wsa);
     static BenchServices services;
     CVideoServices::Install(&services);
+    CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
     if (STREAMHUB_Initialize(nullptr) != 0) {
         printf("streamhub did not start\n");
         return 1;
@@ -389,6 +441,7 @@ int main(int argc, char** argv)
 
     if (large) {
         STREAMHUB_SetDirSvr("127.0.0.1", big.Port());
+        RunMillion(page, big, vehicle->nId);
         RunLarge(page, vehicle->nId, records, rounds);
         page.DestroyWindow();
         DestroyWindow(host);
@@ -428,9 +481,9 @@ int main(int argc, char** argv)
     STREAMHUB_SetDirSvr("127.0.0.1", ordinary.Port());
     int rows = 0;
     TimedSearch(page, vehicle->nId, rows);
-    RecordRow* chosen = nullptr;
+    std::optional<RecordRow> chosen;
     for (int i = 0; i < page.GetResults()->GetRowCount(); ++i) {
-        RecordRow* row = page.GetResults()->GetRow(i);
+        const std::optional<RecordRow> row = page.GetResults()->GetRow(i);
         const uint32_t length = row->info.dwEnd - row->info.dwStart;
         if (row->info.dwRecordType == 0 && length >= 600 &&
             (!chosen || length < chosen->info.dwEnd - chosen->info.dwStart))
@@ -440,8 +493,8 @@ int main(int argc, char** argv)
         printf("no file of ten minutes to play\n");
     } else if (chosen && !searchOnly) {
         std::vector<double> inside, beyond, starts;
-        RunSeeks(page, chosen, rounds, true, inside, starts);
-        RunSeeks(page, chosen, rounds, false, beyond, starts);
+        RunSeeks(page, &*chosen, rounds, true, inside, starts);
+        RunSeeks(page, &*chosen, rounds, false, beyond, starts);
         snprintf(detail, sizeof(detail), "file of %u s at 8x", chosen->info.dwEnd - chosen->info.dwStart);
         Report("seek inside the received part", inside, detail, BenchGoal::Under(300),
                inside.size() == static_cast<size_t>(rounds));

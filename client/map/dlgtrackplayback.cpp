@@ -436,7 +436,7 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
         return;
     }
     bool given = false;
-    if (IsGpsFixValid(point->gps)) {
+    if (CTrackJumpFilter::IsTrackFix(point->gps)) {
         CGpsConverter::ConvertGpsBlock(point->gps);
         const bool fast = m_player.GetMode() == kTrackModeFast;
         const CTrackJumpFilter::Verdict verdict =

@@ -1,5 +1,6 @@
 #include "map/trackjumpfilter.h"
 #include "map/gpsdatafiles.h"
+#include "uiformat.h"
 
 int CTrackJumpFilter::DistanceMetres(const TrackPointRecord& a, const TrackPointRecord& b)
 {
@@ -7,9 +8,16 @@ int CTrackJumpFilter::DistanceMetres(const TrackPointRecord& a, const TrackPoint
         CGpsDataFiles::Distance(a.gps.nLongitude, a.gps.nLatitude, b.gps.nLongitude, b.gps.nLatitude) + 0.5);
 }
 
+bool CTrackJumpFilter::IsTrackFix(const GpsBlock& gps)
+{
+    return IsGpsFixValid(gps) && gps.nLatitude >= -90000000 && gps.nLatitude <= 90000000 &&
+           gps.nLongitude >= -180000000 && gps.nLongitude <= 180000000;
+}
+
 CTrackJumpFilter::Verdict CTrackJumpFilter::AcceptPoint(TrackPointRecord* point, const KeptNotice& onReleased)
 {
     if (m_kept.size() < 2) {
+        m_bPlaceConfirmed = !m_kept.empty() && DistanceMetres(*m_kept.back(), *point) <= kNearMetres;
         m_kept.push_back(point);
         return kAccepted;
     }
@@ -17,9 +25,10 @@ CTrackJumpFilter::Verdict CTrackJumpFilter::AcceptPoint(TrackPointRecord* point,
     if (d <= kNearMetres) {
         DropHeld();
         m_kept.push_back(point);
+        m_bPlaceConfirmed = true;
         return kAccepted;
     }
-    if (d >= kFarMetres) {
+    if (d >= kFarMetres && m_bPlaceConfirmed) {
         DropHeld();
         return kRejected;
     }
@@ -40,6 +49,7 @@ CTrackJumpFilter::Verdict CTrackJumpFilter::AcceptPoint(TrackPointRecord* point,
             if (onReleased)
                 onReleased(held);
         }
+        m_bPlaceConfirmed = true;
     }
     return kHeld;
 }
@@ -57,4 +67,5 @@ void CTrackJumpFilter::ReleaseAll()
         m_pPool->GiveBack(kept);
     m_kept.clear();
     DropHeld();
+    m_bPlaceConfirmed = false;
 }

@@ -287,7 +287,7 @@ int CIOChannel::Run()
         t_pInRun = previous;
         return TASKCREW_RUN_IDLE;
     }
-    if (m_bFinished) {
+    if (m_bFinished || IsReceptionHeld()) {
         OnPeriodic();
         t_pInRun = previous;
         return TASKCREW_RUN_IDLE;

@@ -34,6 +34,9 @@ public:
     virtual void OnReserved() {}
     virtual void OnPeriodic() {}
     virtual void OnDisconnect() {}
+    // The channel has what it needs for now: its session is closed, and its Run does only the periodic
+    // work and connects nothing until this is false again.
+    virtual bool IsReceptionHeld() const { return false; }
     // A frame from the media session (live video feeds its decoder here); the default only reports it.
     virtual void OnFrame(const char* data, int length, int frameType, uint32_t timeLow, uint32_t timeHigh);
 

@@ -23,7 +23,7 @@ CPlayback::CPlayback()
     : CIOChannel(2, 5, 5, 1), m_pPlay(nullptr), m_record{}, m_header{}, m_bWaiting(0), m_bPaused(0), m_nExtra(0),
       m_nStartMs(0), m_nServerValue(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
       m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0), m_bRequestCarriedSeek(0), m_bResetDecoder(0),
-      m_qwDropBefore(0), m_bDropFed(false), m_bDropMode(false)
+      m_qwDropBefore(0), m_bDropFed(false), m_bDropMode(false), m_bHeld(0), m_bHeldOpen(0), m_qwSkipThrough(0)
 {
 }
 
@@ -127,6 +127,9 @@ int CPlayback::StartPlayback(const FileRecord& record, int extra, int startMs, i
     m_qwDropBefore = 0;
     m_bDropFed = false;
     m_bDropMode = false;
+    m_bHeld = 0;
+    m_bHeldOpen = 0;
+    m_qwSkipThrough = 0;
     OpenView(window, keyFramesOnly);
     m_cache.Delete();
     if (!m_cache.Open()) {
@@ -217,6 +220,7 @@ void CPlayback::OnStreamStart()
     if (m_bRequestCarriedSeek) {
         m_cache.Clear();
         m_bResetDecoder = 1;
+        m_qwSkipThrough = 0;
     }
     m_bRestarted = 1;
     m_bResume = 0;
@@ -229,6 +233,9 @@ void CPlayback::OnDisconnect() { m_bResume = 1; }
 
 void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length)
 {
+    // The rest of a stream being closed for a full window: a later one brings it again, its end too.
+    if (m_bHeld)
+        return;
     const uint8_t* p = subpack.pData;
     switch (subpack.nKind) {
     case SUBPACK_DATA: {
@@ -249,12 +256,23 @@ void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length
         // Frames still coming from the stream a seek is leaving belong to the old position.
         if (m_bSeeking && !m_bRestarted)
             break;
+        // A stream taken up again starts at the key frame before the last frame received: the cache
+        // has those frames already.
+        if (const uint64_t skip = m_qwSkipThrough) {
+            if (stamp <= skip)
+                break;
+            m_qwSkipThrough = 0;
+        }
         // A stamp outside the file's range (once its start is known) is no position.
         if (stamp && (!GetStartStamp() || PositionOf(stamp, GetStartStamp()) >= 0))
             m_qwLastStamp = stamp;
         m_cache.Append(kind, stamp, bytes, count);
         if (m_bSeeking && m_bRestarted)
             m_bSeeking = 0;
+        if (IsWindowFull()) {
+            m_bHeldOpen = 1;
+            m_bHeld = 1;
+        }
         break;
     }
     case SUBPACK_COMPLETE:
@@ -329,7 +347,8 @@ bool CPlayback::FeedDecoder()
     if (FeedToPosition())
         return false;
     if (m_bWaiting) {
-        if (m_bFinished)
+        // A full window is all there will be for now, whatever time its stamps span.
+        if (m_bFinished || m_bHeld)
             m_bWaiting = 0;
         else if (!m_cache.Ahead(kAheadMs))
             return false;
@@ -425,7 +444,10 @@ void CPlayback::OnPeriodic()
     }
     if (IsStopping())
         return;
-    if (m_bKeyFramesChanged) {
+    if (m_bHeld)
+        HoldReception();
+    // A held stream's next request carries the choice.
+    if (m_bKeyFramesChanged && !m_bHeld) {
         SendKeyFramesControl();
         m_bKeyFramesChanged = 0;
     }
@@ -438,6 +460,7 @@ void CPlayback::OnPeriodic()
             session->Release();
         }
         m_bFinished = 0;
+        m_qwSkipThrough = 0;
         m_cache.Clear();
         {
             CAutoLock lock(&m_playLock);
@@ -445,4 +468,43 @@ void CPlayback::OnPeriodic()
         }
         m_bSeekPending = 0;
     }
+}
+
+CPlayback::Ahead CPlayback::GetAhead()
+{
+    const CPlayCache::Backlog backlog = m_cache.GetBacklog();
+    Ahead ahead = {backlog.frames, backlog.bytes, 0};
+    // Stream time from positions only: a stamp outside the file's range spans nothing.
+    const uint64_t start = GetStartStamp();
+    const int64_t next = backlog.frames ? PositionOf(backlog.nextStamp, start) : -1;
+    const int64_t last = next >= 0 ? PositionOf(m_qwLastStamp, start) : -1;
+    if (last > next)
+        ahead.ms = static_cast<uint64_t>(last - next);
+    return ahead;
+}
+
+bool CPlayback::IsWindowFull()
+{
+    const Ahead ahead = GetAhead();
+    return ahead.ms >= kWindowMs || ahead.frames >= kWindowFrames || ahead.bytes >= kWindowBytes;
+}
+
+void CPlayback::HoldReception()
+{
+    if (InterlockedExchange(&m_bHeldOpen, 0)) {
+        // The next request asks for the stream from the last frame received, as after a lost connection.
+        m_bResume = 1;
+        if (CITcpSession* session = AcquireSession()) {
+            session->CloseSession();
+            session->Reset();
+            session->Release();
+        }
+    }
+    const Ahead ahead = GetAhead();
+    const bool halfUsed = ahead.ms < kWindowMs / 2 && ahead.frames < kWindowFrames / 2 &&
+                          ahead.bytes < kWindowBytes / 2;
+    if (!halfUsed && !m_bSeekPending)
+        return;
+    m_qwSkipThrough = m_bSeekPending ? 0 : static_cast<uint64_t>(m_qwLastStamp);
+    m_bHeld = 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include "filerecord.h"
 #include "framecodec.h"
 #include "iochannel.h"
@@ -6,7 +7,10 @@
 
 // Remote playback of a found recording: a pooled channel whose frames go into a cache file and are fed
 // from there to a framecodec play handle at the decoder's pace. Seeks inside the cache are served
-// from it; a seek beyond it restarts the stream at the new position. Host calls come on the host's
+// from it; a seek beyond it restarts the stream at the new position. Reception keeps a window ahead
+// of the playing position, not the pace of a server that sends faster than real time: once the
+// window is full the stream is closed, and once the playback has used half of it the stream is asked
+// for again from the last frame received. Host calls come on the host's
 // thread (the play lock guards the play handle and the cache position), frames on the connection
 // pool's thread, feeding on the thread pool's thread.
 class CPlayback : public CIOChannel {
@@ -20,6 +24,7 @@ public:
     void OnPacket(const SubPack& subpack, const uint8_t* data, int length) override;
     void OnPeriodic() override;
     void OnDisconnect() override;
+    bool IsReceptionHeld() const override { return m_bHeld != 0; }
 
     int StartPlayback(const FileRecord& record, int extra, int startMs, int serverValue, int keyFramesOnly,
                       HWND window);
@@ -47,6 +52,10 @@ public:
     // After a seek: the frames from the key frame up to the position go in at once, while the decoder
     // holds fewer than this many.
     static const int kDropQueue = 50;
+    // The window ahead of the read position: full at this much stream time, or frames, or bytes.
+    static constexpr uint32_t kWindowMs = 60000;
+    static constexpr size_t kWindowFrames = 32768;
+    static constexpr uint64_t kWindowBytes = 128ull << 20;
 
 protected:
     // The decoder calls of the feeding (tests stand in for them): frames queued in the decoder,
@@ -68,6 +77,18 @@ private:
     // seek is still being served (nothing else is fed then).
     bool FeedToPosition();
     void SendKeyFramesControl();
+    // What waits ahead of the read position; its stream time from the positions of the next frame and
+    // of the last one received.
+    struct Ahead {
+        size_t frames;
+        uint64_t bytes;
+        uint64_t ms;
+    };
+    Ahead GetAhead();
+    bool IsWindowFull();
+    // Holding: closes the stream once; asks for it again when half the window is left or a seek
+    // needs it.
+    void HoldReception();
 
     CLock m_playLock;
     DecoderHandle* m_pPlay;
@@ -95,4 +116,10 @@ private:
     uint64_t m_qwDropBefore;
     bool m_bDropFed;
     bool m_bDropMode;
+    // The window is full: frames are no longer taken, the stream is closed on the next pass and not
+    // asked for again until the playback has used half the window.
+    volatile LONG m_bHeld;
+    volatile LONG m_bHeldOpen;
+    // After a held stream is taken up again: frames up to this stamp came before it (0: none).
+    std::atomic<uint64_t> m_qwSkipThrough;
 };

@@ -176,6 +176,23 @@ bool CPlayCache::Ahead(uint32_t amountMs)
     return last >= next && (last - next) / 1000 >= amountMs;
 }
 
+CPlayCache::Backlog CPlayCache::GetBacklog()
+{
+    const size_t floor = m_nFloor.load(std::memory_order_acquire);
+    const size_t pos = std::max(m_nReadPos.load(std::memory_order_acquire), floor);
+    const size_t count = m_nCount.load(std::memory_order_acquire);
+    Backlog backlog = {0, 0, 0};
+    if (pos >= count)
+        return backlog;
+    const IndexEntry& next = EntryAt(pos);
+    const IndexEntry& last = EntryAt(count - 1);
+    backlog.frames = count - pos;
+    // Entries lie in the file in index order, each after the one before.
+    backlog.bytes = static_cast<uint64_t>(last.dwOffset) + last.dwLength - next.dwOffset;
+    backlog.nextStamp = Stamp(next);
+    return backlog;
+}
+
 void CPlayCache::Seek(uint64_t target)
 {
     const size_t floor = m_nFloor.load(std::memory_order_acquire);

@@ -47,6 +47,15 @@ public:
     // Read position to the key frame at or before the target (see the .cpp).
     void Seek(uint64_t target);
 
+    // What waits from the read position on: its frames, its bytes in the file, and the stamp of the
+    // next frame (all 0 when nothing waits).
+    struct Backlog {
+        size_t frames;
+        uint64_t bytes;
+        uint64_t nextStamp;
+    };
+    Backlog GetBacklog();
+
     bool IsOpen();
     size_t GetCount();
     size_t GetReadPos();

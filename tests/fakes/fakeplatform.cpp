@@ -35,7 +35,7 @@ const char kConsoleHelp[] =
     "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
     "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
     "free NUMBER | voice | device NUMBER|all SWITCH | upload refuse CODE|break OFFSET|normal | download break|normal | "
-    "track cut|stall|flow | "
+    "track cut|stall|flow|wild|tame | "
     "logs hostile|normal|endless|ROWS | tick | "
     "fleet | where [number] | call SHAPE | fuel fail|ok | textvehicles on|off | quit | attention on|off | switches N";
 }

@@ -106,6 +106,8 @@ public:
     uint32_t FleetSeconds();
     // The recordings the platform serves (the first clip's media).
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
+    // Server record searches answered with made-up files without end (CFakeRecordServer), or as before.
+    void SetEndlessSearches(bool endless) { m_records.SetEndlessSearches(endless); }
     // The devices' snapshots (the clips' key frames).
     CFakeSnapshotServer& Snapshots() { return m_snapshots; }
     // The address service (its own HTTP port) that rings a device's phone: 0 for an online vehicle
@@ -194,6 +196,10 @@ public:
     // running now.
     void StallTrackAnswers(bool stall, uint32_t afterRows = 0);
     void CutTrackAnswers();
+    // From now on the second point of a track answer lies beyond the earth's range (2147.483647 both
+    // ways, fix bit set) and the third on another continent, as a broken receiver may report them; or
+    // the fleet's history again.
+    void SetWildTrackPoints(bool wild);
     // The report queries' logs (4/3 alarms, 4/14 user log, 4/11 transparent data), streamed as the
     // track answer is (stalled and cut with it); hostile rows from now on, or valid ones again.
     void SetHostileLogs(bool hostile) { m_logs.SetHostile(hostile); }
@@ -324,6 +330,7 @@ private:
     bool m_trackStall = false;
     uint32_t m_trackStallRows = 0;  // under m_mutex: rows a stalled track answer sends first
     uint32_t m_logPageRows = 0;     // under m_mutex: rows every log page is answered with (0: as asked)
+    bool m_trackWild = false;       // under m_mutex
 
     std::mutex m_deviceMutex;  // the devices and their switches
     std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;

@@ -40,7 +40,7 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
     CFakeRoutes routes;
     int route = -1;
     uint32_t cuts, stallRows;
-    bool stall;
+    bool stall, wild;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         const int at = m_fleet->Find(query.idno);
@@ -50,6 +50,7 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
         cuts = m_trackCuts;
         stall = m_trackStall;
         stallRows = m_trackStallRows;
+        wild = m_trackWild;
     }
     const size_t total = route < 0 ? 0 : CFakeTracks::Count(routes, static_cast<uint32_t>(route), query);
     char line[200];
@@ -60,8 +61,23 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
     const bool whole = StreamAnswer(
         conn, cuts, stall, CFakeTracks::kCountKind, static_cast<uint32_t>(total), CFakeTracks::kRowKind,
         [&](const std::function<bool(const std::string&)>& send) {
-        if (route >= 0)
-            CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, send);
+        if (route < 0)
+            return;
+        size_t index = 0;
+        CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, [&](const std::string& row) {
+            const size_t at = index++;
+            if (!wild || (at != 1 && at != 2))
+                return send(row);
+            // The GPS block at 72: status at 16, longitude at 40, latitude at 44.
+            const int32_t place[2][2] = {{2147483647, 2147483647}, {151209300, -33868800}};
+            std::string moved = row.substr(0, 72 + 16);
+            PutU32(moved, GetU32(row, 72 + 16) | 1u);
+            moved += row.substr(72 + 20, 20);
+            PutU32(moved, static_cast<uint32_t>(place[at - 1][0]));
+            PutU32(moved, static_cast<uint32_t>(place[at - 1][1]));
+            moved += row.substr(72 + 48);
+            return send(moved);
+        });
         },
         stallRows);
     if (!whole)
@@ -194,6 +210,12 @@ void CFakePlatform::SetLogPageRows(uint32_t rows)
     m_logPageRows = rows;
 }
 
+void CFakePlatform::SetWildTrackPoints(bool wild)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_trackWild = wild;
+}
+
 void CFakePlatform::CutTrackAnswers()
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -207,8 +229,10 @@ bool CFakePlatform::ConsoleReports(const std::string& word, const std::string& a
             CutTrackAnswers();
         else if (arg == "stall" || arg == "flow")
             StallTrackAnswers(arg == "stall");
+        else if (arg == "wild" || arg == "tame")
+            SetWildTrackPoints(arg == "wild");
         else
-            answer = "track cut | stall | flow";
+            answer = "track cut | stall | flow | wild | tame";
     } else if (word == "logs") {
         if (arg == "hostile" || arg == "normal") {
             SetHostileLogs(arg == "hostile");

@@ -138,6 +138,16 @@ void CFakeRecordServer::ServerSearch(CFakeDirTcpConn& conn, int location, int fi
     const uint32_t end = GetU16(b, 64) * 3600u + GetU16(b, 66) * 60u + GetU16(b, 68);
     CFakeFleet::Vehicle vehicle;
     const bool known = m_find(idno, vehicle);
+    const bool endless = m_endless;
+    if (known && (endless || m_options.searchRecords > 0)) {
+        const uint32_t n = endless ? 0 : static_cast<uint32_t>(m_options.searchRecords);
+        m_log(std::string(location == 2 ? "storage" : "download") + " search of " + idno + ": " +
+              (n ? std::to_string(n) : std::string("endless")) + " made-up files (4/" +
+              std::to_string(conn.head.wCommand) + ")");
+        if (conn.Answer(0) && !StreamMadeUp(conn, vehicle, n, static_cast<uint32_t>(location)))
+            m_log("search of " + idno + ": the client left the answer");
+        return;
+    }
     size_t count = 0;
     std::string records = known ? Records(vehicle, year, month, day, false, fileKind, channel, recordType, begin, end,
                                           8, static_cast<uint32_t>(location), count)
@@ -149,6 +159,28 @@ void CFakeRecordServer::ServerSearch(CFakeDirTcpConn& conn, int location, int fi
     if (!conn.Answer(0))
         return;
     conn.Send(records + SubPacket(14));
+}
+
+bool CFakeRecordServer::StreamMadeUp(CFakeDirTcpConn& conn, const CFakeFleet::Vehicle& vehicle, uint32_t count,
+                                     uint32_t location)
+{
+    // Spread over the day and the channels; an endless answer goes round the day again and again.
+    const uint32_t day = 86000;
+    std::string piece;
+    for (uint32_t i = 0; count == 0 || i < count; ++i) {
+        const int ch = vehicle.nChannels > 0 ? static_cast<int>(i % static_cast<uint32_t>(vehicle.nChannels)) : 0;
+        const uint32_t start = count ? static_cast<uint32_t>(static_cast<uint64_t>(i) * day / count) : i % day;
+        char name[64];
+        snprintf(name, sizeof name, "/bench/%s/%06u.grec", vehicle.idno.c_str(), i);
+        piece += DataSubPacket(0, 8, SourceRecord(name, start, start + 60, static_cast<uint32_t>(ch),
+                                                  m_downloads.BenchBytes(), i % 7 == 0 ? 1 : 0, location, 0));
+        if (piece.size() >= 65536) {
+            if (!conn.Send(piece) || WaitForSingleObject(conn.StopEvent(), 0) == WAIT_OBJECT_0)
+                return false;
+            piece.clear();
+        }
+    }
+    return conn.Send(piece + SubPacket(14));
 }
 
 // Block: 2, device id [32], u32 channel, u32 year, month, day, u16 record type, u16 file kind, u32 begin, end.

@@ -1,6 +1,7 @@
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,7 +20,7 @@ public:
     struct Options {
         int year = 0, month = 0, day = 0;  // "today"; 0: the clock's
         int speed = 8;                     // playback at this multiple of real time
-        int searchRecords = 0;             // > 0: every search answers this many made-up records
+        int searchRecords = 0;             // > 0: every server search answers this many made-up records
         uint32_t keyFrameMs = 1000;        // a key frame every second, as a recorder makes them
         CFakeDownloads::Options downloads;
     };
@@ -34,10 +35,16 @@ public:
     // other kinds. An offline vehicle's device search is refused with result 23.
     bool AnswerAddress(uint32_t blockKind, const std::string& idno, uint8_t& result, std::string& body);
     const CFakeRecordings& Recordings() const { return m_recordings; }
+    // From now on every server search answers made-up records, streamed, until the client leaves or
+    // the platform stops; or its ordinary answer again.
+    void SetEndlessSearches(bool endless) { m_endless = endless; }
     void SetExtraFiles(CFakeDownloads::ExtraFile extra) { m_downloads.SetExtraFiles(std::move(extra)); }
 
 private:
     void ServerSearch(CFakeDirTcpConn& conn, int location, int fileKind);
+    // The made-up records of a server search (`count`, or without end when 0) sent in pieces as they
+    // are made, then its end; false when the client left before.
+    bool StreamMadeUp(CFakeDirTcpConn& conn, const CFakeFleet::Vehicle& vehicle, uint32_t count, uint32_t location);
     void DeviceSearch(CFakeDataConn& conn);
     void Play(CFakeMediaConn& conn);
     std::string Records(const CFakeFleet::Vehicle& vehicle, int year, int month, int day, bool onDevice, int fileKind,
@@ -51,4 +58,5 @@ private:
     CFakeDataServer m_data;
     CFakeMediaServer m_media;
     CFakeDownloads m_downloads;
+    std::atomic<bool> m_endless{false};
 };

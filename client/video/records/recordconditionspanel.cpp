@@ -1,5 +1,7 @@
 #include "video/records/recordconditionspanel.h"
 #include <commctrl.h>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cstdint>
 #include <new>
@@ -49,7 +51,7 @@ const size_t kRowsPerMessage = 256;
 CRecordConditionsPanel::CRecordConditionsPanel(CWnd* pParent)
     : CDialog(IDD_RECORD_CONDITIONS, pParent), m_nDeviceId(0), m_nChannel(-1), m_nLocation(RECORD_LOCATION_DEVICE),
       m_nFileType(RECORD_FILE_VIDEO), m_nRecordType(-1), m_nSearchFileType(RECORD_FILE_VIDEO), m_nSearchLocation(RECORD_LOCATION_DEVICE),
-      m_pSearch(nullptr), m_pLoading(nullptr),
+      m_nListed(0), m_bEndedOverLimit(false), m_bLimitTold(false), m_pSearch(nullptr), m_pLoading(nullptr),
       m_hBackBrush(nullptr)
 {
 }
@@ -179,6 +181,8 @@ CRecordSearch* CRecordConditionsPanel::MakeSearch(int location, int fileType)
     return CreateRecordSearch(location, fileType);
 }
 
+size_t CRecordConditionsPanel::GetRowLimit() const { return kMaxRecordRows; }
+
 void CRecordConditionsPanel::OnSearchButton()
 {
     if (m_pSearch) {
@@ -223,6 +227,9 @@ void CRecordConditionsPanel::StartSearch()
     DropQueued(m_hWnd, WM_RECORD_SEARCH_STATUS);
     DropQueued(m_hWnd, WM_RECORD_FOUND);
     m_pending.clear();
+    m_nListed = 0;
+    m_bEndedOverLimit = false;
+    m_bLimitTold = false;
     if (!m_pSearch) {
         if (CWnd* parent = GetParent())
             parent->SendMessage(WM_RECORD_VEHICLE, static_cast<WPARAM>(m_nDeviceId), 0);
@@ -230,6 +237,8 @@ void CRecordConditionsPanel::StartSearch()
         if (!m_pSearch)
             return;
         m_pSearch->SetOwner(m_hWnd, WM_RECORD_SEARCH_STATUS, WM_RECORD_FOUND);
+        // No more files wait for the list than it takes.
+        m_pSearch->SetHitLimit(GetRowLimit());
         m_strSearchIdno = m_strIdno;
         m_nSearchFileType = m_pSearch->GetFileType();
         m_nSearchLocation = m_pSearch->GetLocation();
@@ -261,6 +270,7 @@ void CRecordConditionsPanel::EndSearch(bool listWaiting)
             if (!m_pending.empty() && m_hWnd)
                 ::PostMessageW(m_hWnd, WM_RECORD_FOUND, 0, 0);
         }
+        m_bEndedOverLimit = m_pSearch->IsOverLimit();
         delete m_pSearch;
         m_pSearch = nullptr;
         // Stop returned: nothing more is posted; a status still queued would end the next search.
@@ -287,6 +297,10 @@ void CRecordConditionsPanel::OnStatus(int kind, int code)
 
 void CRecordConditionsPanel::ListFound(size_t most)
 {
+    const size_t limit = GetRowLimit();
+    most = std::min(most, m_nListed < limit ? limit - m_nListed : 0);
+    if (most == 0)
+        m_pending.clear();
     std::vector<std::unique_ptr<RecordFileHit>> hits;
     // An ended search's files first: they were found before any of a running one's.
     while (hits.size() < most && !m_pending.empty()) {
@@ -297,8 +311,24 @@ void CRecordConditionsPanel::ListFound(size_t most)
         m_pSearch->TakeHits(hits, most - hits.size());
     for (const auto& hit : hits)
         ListFile(*hit);
+    m_nListed += hits.size();
+    CheckRowLimit();
     if (!m_pending.empty() && m_hWnd)
         ::PostMessageW(m_hWnd, WM_RECORD_FOUND, 0, 0);
+}
+
+void CRecordConditionsPanel::CheckRowLimit()
+{
+    const size_t limit = GetRowLimit();
+    // A search that ended by itself with no file beyond the limit was not cut.
+    if (m_bLimitTold || m_nListed < limit || (!m_pSearch && !m_bEndedOverLimit))
+        return;
+    m_bLimitTold = true;
+    m_pending.clear();
+    EndSearch(false);
+    CString text;
+    text.Format(LangText(27112).GetString(), static_cast<int>(std::min<size_t>(limit, INT_MAX)));
+    ShowText(text);
 }
 
 void CRecordConditionsPanel::ListFile(const RecordFileHit& hit)

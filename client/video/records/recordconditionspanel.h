@@ -12,7 +12,8 @@ struct RecordFileHit;
 
 // The left column of the record search page (template 339): the vehicle, the day and the times,
 // where and what to search, and Search/Stop. Found files go to the parent as rows (WM_RECORD_FOUND
-// with a heap RecordRow). Main thread.
+// with a heap RecordRow), at most kMaxRecordRows of one search: an answer that goes on beyond them
+// is stopped there, and the operator is told. Main thread.
 class CRecordConditionsPanel : public CDialog {
 public:
     explicit CRecordConditionsPanel(CWnd* pParent = nullptr);
@@ -51,6 +52,8 @@ protected:
     virtual void ShowText(LPCWSTR text);
     virtual bool ChooseVehicle(int& deviceId, int& channel);
     virtual CRecordSearch* MakeSearch(int location, int fileType);
+    // The rows one search lists at most.
+    virtual size_t GetRowLimit() const;
 
 private:
     void ShowVehicle();
@@ -61,6 +64,8 @@ private:
     void EndSearch(bool listWaiting);
     void ListFound(size_t most);
     void ListFile(const RecordFileHit& hit);
+    // A search that reached the row limit is stopped, and the operator told, once.
+    void CheckRowLimit();
     void SetCheck(int id, bool on);
 
     CSkinButton m_btnSearch;
@@ -78,6 +83,11 @@ private:
     int m_nLocation;
     int m_nFileType;
     int m_nRecordType;
+    // Rows of the last search listed so far; whether an ended search had files beyond the limit; the
+    // operator has been told of the limit.
+    size_t m_nListed;
+    bool m_bEndedOverLimit;
+    bool m_bLimitTold;
     CRecordSearch* m_pSearch;
     CLoadingDlg* m_pLoading;
     HBRUSH m_hBackBrush;

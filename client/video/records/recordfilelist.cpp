@@ -1,5 +1,6 @@
 #include "video/records/recordfilelist.h"
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include "cwnd.h"
@@ -18,6 +19,7 @@ const struct {
     int width;
 } kColumns[] = {{27013, 120}, {27014, 70}, {27003, 90}, {27016, 90}, {27020, 90}, {27022, 90}, {27015, 240}};
 const UINT kPaintHoldMs = 250;
+const uint32_t kNoRow = UINT32_MAX;
 
 CString Widen(const char* text, size_t size)
 {
@@ -31,17 +33,13 @@ CString Widen(const char* text, size_t size)
 }
 
 CRecordFileList::CRecordFileList()
-    : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nListed(0), m_pKeptFocus(nullptr),
+    : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nKeptFocus(kNoRow),
       m_bSelectionKept(false), m_bSettingSelection(false)
 {
     m_list.m_uHoldMessage = 0;
 }
 
-CRecordFileList::~CRecordFileList()
-{
-    for (RecordRow* row : m_order)
-        delete row;
-}
+CRecordFileList::~CRecordFileList() = default;
 
 void CRecordFileList::SetUp(CWnd* owner, int listId, UINT_PTR holdTimer)
 {
@@ -62,66 +60,101 @@ CTimerListCtrl& CRecordFileList::GetList()
     return m_list;
 }
 
-RecordRow* CRecordFileList::Get(int index) const
+std::optional<RecordRow> CRecordFileList::Get(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(index)] : nullptr;
+    Settle();
+    if (index < 0 || index >= static_cast<int>(m_order.size()))
+        return std::nullopt;
+    std::optional<RecordRow> row(std::in_place);
+    m_rows.Get(m_order[static_cast<size_t>(index)], *row);
+    return row;
 }
 
-void CRecordFileList::Add(RecordRow* row)
+void CRecordFileList::Add(const RecordRow& row)
 {
     HoldPaint();
-    const int at = m_bUserOrder ? static_cast<int>(m_order.size()) : FindRecordInsertPosition(m_starts, row->info.dwStart);
-    if (at < m_nListed)
+    const uint32_t id = m_rows.Add(row);
+    (m_bUserOrder ? m_order : m_fresh).push_back(id);
+}
+
+void CRecordFileList::Settle() const
+{
+    if (m_fresh.empty())
+        return;
+    // Equal starts keep the order they came in, the rows listed before first.
+    auto byStart = [this](uint32_t a, uint32_t b) { return m_rows.GetStart(a) < m_rows.GetStart(b); };
+    std::stable_sort(m_fresh.begin(), m_fresh.end(), byStart);
+    if (m_order.empty() || !byStart(m_fresh.front(), m_order.back())) {
+        m_order.insert(m_order.end(), m_fresh.begin(), m_fresh.end());
+    } else {
+        // Rows go in above some the list shows: their indices move.
         KeepSelection();
-    m_order.insert(m_order.begin() + at, row);
-    m_starts.insert(m_starts.begin() + at, row->info.dwStart);
+        std::vector<uint32_t> merged;
+        merged.reserve(m_order.size() + m_fresh.size());
+        std::merge(m_order.begin(), m_order.end(), m_fresh.begin(), m_fresh.end(), std::back_inserter(merged), byStart);
+        m_order.swap(merged);
+    }
+    m_fresh.clear();
 }
 
 void CRecordFileList::Clear()
 {
     if (m_list.GetSafeHwnd())
         m_list.DeleteAllItems();
-    m_nListed = 0;
-    for (RecordRow* row : m_order)
-        delete row;
-    m_order.clear();
-    m_starts.clear();
+    m_rows.Clear();
+    // The room of a million rows goes back too.
+    std::vector<uint32_t>().swap(m_order);
+    std::vector<uint32_t>().swap(m_fresh);
     m_bUserOrder = false;
     DropKeptSelection();
 }
 
-RecordRow* CRecordFileList::GetSelected() const
+std::optional<RecordRow> CRecordFileList::GetSelected() const
 {
+    Settle();
     if (m_bSelectionKept) {
-        const std::vector<RecordRow*> rows = KeptInListOrder();
-        return rows.empty() ? nullptr : rows.front();
+        const std::vector<uint32_t> kept = KeptInListOrder();
+        if (kept.empty())
+            return std::nullopt;
+        std::optional<RecordRow> row(std::in_place);
+        m_rows.Get(kept.front(), *row);
+        return row;
     }
     return Get(GetSelectedListItem(m_list.GetSafeHwnd()));
 }
 
-std::vector<RecordRow*> CRecordFileList::GetAllSelected() const
+std::vector<RecordRow> CRecordFileList::GetAllSelected() const
 {
-    if (m_bSelectionKept)
-        return KeptInListOrder();
-    std::vector<RecordRow*> rows;
+    Settle();
+    std::vector<RecordRow> rows;
+    if (m_bSelectionKept) {
+        for (uint32_t id : KeptInListOrder()) {
+            rows.emplace_back();
+            m_rows.Get(id, rows.back());
+        }
+        return rows;
+    }
     for (int item = -1; (item = ListView_GetNextItem(m_list.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;)
-        if (RecordRow* row = Get(item))
-            rows.push_back(row);
+        if (std::optional<RecordRow> row = Get(item))
+            rows.push_back(*row);
     return rows;
 }
 
-RecordRow* CRecordFileList::FindAxisRecord(int second, int row) const
+std::optional<RecordRow> CRecordFileList::FindAxisRecord(int second, int row) const
 {
-    for (RecordRow* record : m_order) {
-        if (record->dwFileType == RECORD_FILE_PICTURE)
+    Settle();
+    if (second < 0)
+        return std::nullopt;
+    const auto at = static_cast<uint32_t>(second);
+    for (uint32_t id : m_order) {
+        if (m_rows.GetFileType(id) == RECORD_FILE_PICTURE || at < m_rows.GetStart(id) || at >= m_rows.GetEnd(id))
             continue;
-        if (second < 0 || static_cast<uint32_t>(second) < record->info.dwStart ||
-            static_cast<uint32_t>(second) >= record->info.dwEnd)
-            continue;
-        if (RecordCoversChannel(record->info, row))
+        RecordRow record;
+        m_rows.Get(id, record);
+        if (RecordCoversChannel(record.info, row))
             return record;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void CRecordFileList::HoldPaint()
@@ -149,30 +182,29 @@ void CRecordFileList::ReleasePaint()
 
 void CRecordFileList::SyncCount()
 {
+    Settle();
     HWND list = m_list.GetSafeHwnd();
     if (list && ListView_GetItemCount(list) != Count()) {
         m_bSettingSelection = true;
         ListView_SetItemCountEx(list, Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
         m_bSettingSelection = false;
     }
-    m_nListed = list ? Count() : 0;
     RestoreSelection();
 }
 
-void CRecordFileList::KeepSelection()
+void CRecordFileList::KeepSelection() const
 {
     HWND list = m_list.GetSafeHwnd();
     if (m_bSelectionKept || !list)
         return;
-    // The indices the list holds are those of the rows before the change. Noted once until the list
+    // The indices the list holds are those of the order before the change. Noted once until the list
     // counts the rows again, even when nothing is picked, so rows arriving by the thousand ask nothing
     // of the list.
-    const int listed = ListView_GetItemCount(list);
+    const int listed = std::min(ListView_GetItemCount(list), static_cast<int>(m_order.size()));
     const int focus = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
     for (int item = -1; (item = ListView_GetNextItem(list, item, LVNI_SELECTED)) >= 0 && item < listed;)
-        if (RecordRow* row = Get(item))
-            m_keptSelection.push_back(row);
-    m_pKeptFocus = focus < listed ? Get(focus) : nullptr;
+        m_keptSelection.push_back(m_order[static_cast<size_t>(item)]);
+    m_nKeptFocus = focus >= 0 && focus < listed ? m_order[static_cast<size_t>(focus)] : kNoRow;
     m_bSelectionKept = true;
 }
 
@@ -181,19 +213,19 @@ void CRecordFileList::RestoreSelection()
     HWND list = m_list.GetSafeHwnd();
     if (!m_bSelectionKept || !list)
         return;
-    const std::unordered_set<const RecordRow*> kept(m_keptSelection.begin(), m_keptSelection.end());
-    const RecordRow* focus = m_pKeptFocus;
+    const std::unordered_set<uint32_t> kept(m_keptSelection.begin(), m_keptSelection.end());
+    const uint32_t focus = m_nKeptFocus;
     DropKeptSelection();
-    if (kept.empty() && !focus)
+    if (kept.empty() && focus == kNoRow)
         return;
     std::vector<int> selected;
     int focused = -1;
-    const int count = std::min(Count(), ListView_GetItemCount(list));
+    const int count = std::min(static_cast<int>(m_order.size()), ListView_GetItemCount(list));
     for (int i = 0; i < count; ++i) {
-        const RecordRow* row = m_order[static_cast<size_t>(i)];
-        if (kept.count(row))
+        const uint32_t id = m_order[static_cast<size_t>(i)];
+        if (kept.count(id))
             selected.push_back(i);
-        if (row == focus)
+        if (id == focus)
             focused = i;
     }
     m_bSettingSelection = true;
@@ -201,20 +233,20 @@ void CRecordFileList::RestoreSelection()
     m_bSettingSelection = false;
 }
 
-std::vector<RecordRow*> CRecordFileList::KeptInListOrder() const
+std::vector<uint32_t> CRecordFileList::KeptInListOrder() const
 {
-    const std::unordered_set<const RecordRow*> kept(m_keptSelection.begin(), m_keptSelection.end());
-    std::vector<RecordRow*> rows;
-    for (RecordRow* row : m_order)
-        if (kept.count(row))
-            rows.push_back(row);
+    const std::unordered_set<uint32_t> kept(m_keptSelection.begin(), m_keptSelection.end());
+    std::vector<uint32_t> rows;
+    for (uint32_t id : m_order)
+        if (kept.count(id))
+            rows.push_back(id);
     return rows;
 }
 
-void CRecordFileList::DropKeptSelection()
+void CRecordFileList::DropKeptSelection() const
 {
     m_keptSelection.clear();
-    m_pKeptFocus = nullptr;
+    m_nKeptFocus = kNoRow;
     m_bSelectionKept = false;
 }
 
@@ -269,7 +301,7 @@ CString CRecordFileList::VehicleName(const RecordFileInfo& info)
 
 CString CRecordFileList::Text(int index, int column) const
 {
-    const RecordRow* row = Get(index);
+    const std::optional<RecordRow> row = Get(index);
     if (!row)
         return CString();
     switch (column) {
@@ -331,21 +363,17 @@ void CRecordFileList::Sort(int column)
     if (list.m_wndHeader.m_hWnd)
         list.m_wndHeader.SetSortMark(column, ascending);
     KeepSelection();
+    Settle();
     const int count = Count();
     std::vector<CString> texts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         texts[static_cast<size_t>(i)] = Text(i, column);
     const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
-    std::vector<RecordRow*> rows;
-    std::vector<uint32_t> starts;
+    std::vector<uint32_t> rows;
     rows.reserve(order.size());
-    starts.reserve(order.size());
-    for (int i : order) {
+    for (int i : order)
         rows.push_back(m_order[static_cast<size_t>(i)]);
-        starts.push_back(m_starts[static_cast<size_t>(i)]);
-    }
     m_order.swap(rows);
-    m_starts.swap(starts);
     m_bUserOrder = true;
     // Rows held back from the list are counted when the hold ends, and the selection set again then.
     if (!m_bPaintHeld)

@@ -1,18 +1,19 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <optional>
 #include <vector>
 #include "cstring.h"
 #include "timerlistctrl.h"
+#include "video/records/recordrowstore.h"
 
 class CWnd;
-struct RecordRow;
-struct RecordFileInfo;
 
 // The file tab of the record results: the found rows in list order and the owner-data list that
 // shows them. The list keeps no rows of its own; it asks for the texts of the rows it paints, so a row
 // costs the same however many came before it. Rows arriving by the thousand are counted and painted a
-// few times a second, not once each. Main thread.
+// few times a second, not once each, and are kept compactly (CRecordRowStore): callers get copies.
+// Main thread.
 class CRecordFileList {
 public:
     CRecordFileList();
@@ -27,18 +28,19 @@ public:
     // The list, its count brought up to the rows kept.
     CTimerListCtrl& GetList();
 
-    // Takes the row over: in start order, unless the operator ordered the rows by a column: then last.
-    void Add(RecordRow* row);
+    // A copy of the row goes in: in start order, unless the operator ordered the rows by a column:
+    // then last.
+    void Add(const RecordRow& row);
     // Every row deleted and the list emptied.
     void Clear();
-    RecordRow* Get(int index) const;
-    int Count() const { return static_cast<int>(m_order.size()); }
+    std::optional<RecordRow> Get(int index) const;
+    int Count() const { return static_cast<int>(m_order.size() + m_fresh.size()); }
     // The list's selected row, or its selected rows in list order: the rows the operator picked, also
     // while rows that came in above them are not yet counted by the list.
-    RecordRow* GetSelected() const;
-    std::vector<RecordRow*> GetAllSelected() const;
+    std::optional<RecordRow> GetSelected() const;
+    std::vector<RecordRow> GetAllSelected() const;
     // The first row other than a picture whose time covers the second on the channel row of the axis.
-    RecordRow* FindAxisRecord(int second, int row) const;
+    std::optional<RecordRow> FindAxisRecord(int second, int row) const;
 
     // Rows came in the last quarter second and the list counts and shows them when it is over.
     bool IsPaintHeld() const { return m_bPaintHeld; }
@@ -56,14 +58,16 @@ public:
 
 private:
     void HoldPaint();
+    // The rows that came since the order was last looked at, merged into it by start.
+    void Settle() const;
     void SyncCount();
     // The list keeps its selection and focus by index: before rows move under the indices, the rows
-    // shown selected and focused are noted, and once the list counts the rows they are set again
-    // wherever those rows stand.
-    void KeepSelection();
+    // shown selected and focused are noted by their numbers, and once the list counts the rows they
+    // are set again wherever those rows stand.
+    void KeepSelection() const;
     void RestoreSelection();
-    std::vector<RecordRow*> KeptInListOrder() const;
-    void DropKeptSelection();
+    std::vector<uint32_t> KeptInListOrder() const;
+    void DropKeptSelection() const;
     void Sort(int column);
     void FillText(int index, int column, LPWSTR buffer, int size) const;
     void FillTextA(int index, int column, LPSTR buffer, int size) const;
@@ -71,17 +75,18 @@ private:
     CTimerListCtrl m_list;
     CWnd* m_pOwner;
     UINT_PTR m_nHoldTimer;
-    // The rows in list order (the list's item k is m_order[k]) and their starts (for the insertion).
-    std::vector<RecordRow*> m_order;
-    std::vector<uint32_t> m_starts;
+    CRecordRowStore m_rows;
+    // The rows' numbers in list order (the list's item k is m_order[k]). Rows that came since the
+    // order was last looked at wait in m_fresh, in the order they came, and go in together: a row
+    // that belongs in the middle does not move a million others each time.
+    mutable std::vector<uint32_t> m_order;
+    mutable std::vector<uint32_t> m_fresh;
     // The operator ordered the rows by a column: the starts are no longer in order.
     bool m_bUserOrder;
     bool m_bPaintHeld;
-    // The rows the list was last told it holds.
-    int m_nListed;
-    // The operator's picked rows while the list's indices lag behind them (see KeepSelection).
-    std::vector<RecordRow*> m_keptSelection;
-    RecordRow* m_pKeptFocus;
-    bool m_bSelectionKept;
+    // The operator's picked rows, by number, while the list's indices lag behind them (KeepSelection).
+    mutable std::vector<uint32_t> m_keptSelection;
+    mutable uint32_t m_nKeptFocus;
+    mutable bool m_bSelectionKept;
     bool m_bSettingSelection;
 };

@@ -2,6 +2,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <algorithm>
+#include <memory>
 #include <new>
 #include "cpaintdc.h"
 #include "devices/devtreehost.h"
@@ -154,7 +155,8 @@ void CRecordResultsPanel::AddRecord(RecordRow* row)
 {
     if (!row)
         return;
-    m_files.Add(row);
+    std::unique_ptr<RecordRow> taken(row);
+    m_files.Add(*row);
     if (row->dwFileType != RECORD_FILE_PICTURE && m_pAxis)
         m_pAxis->AddRecord(static_cast<int>(row->info.dwChannel), row->info.dwStart, row->info.dwEnd,
                            row->info.dwRecordType);
@@ -177,21 +179,23 @@ void CRecordResultsPanel::ClearRecords()
         m_pAxis->ClearRecords();
 }
 
-RecordRow* CRecordResultsPanel::GetSelectedRecord() const
+std::optional<RecordRow> CRecordResultsPanel::GetSelectedRecord() const
 {
     if (m_nView != kViewFiles)
-        return nullptr;
+        return std::nullopt;
     return m_files.GetSelected();
 }
 
-void CRecordResultsPanel::RequestPlay(RecordRow* row, int channel, int startMs)
+void CRecordResultsPanel::RequestPlay(const RecordRow* row, int channel, int startMs)
 {
     if (!row)
         return;
     PlayRequest* block = m_pool.Take();
     if (!block)
         return;
-    block->pRecord = row;
+    // The page hands the record on before the send returns.
+    RecordRow record = *row;
+    block->pRecord = &record;
     block->nChannel = channel;
     block->nStartMs = startMs;
     if (CWnd* parent = GetParent())
@@ -199,7 +203,7 @@ void CRecordResultsPanel::RequestPlay(RecordRow* row, int channel, int startMs)
     m_pool.Give(block);
 }
 
-void CRecordResultsPanel::OpenRecord(RecordRow* row)
+void CRecordResultsPanel::OpenRecord(const RecordRow* row)
 {
     if (!row)
         return;
@@ -214,7 +218,7 @@ void CRecordResultsPanel::OpenRecord(RecordRow* row)
 
 HMENU CRecordResultsPanel::BuildRowMenu()
 {
-    RecordRow* row = GetSelectedRecord();
+    const std::optional<RecordRow> row = GetSelectedRecord();
     m_menuChannels.clear();
     if (!row)
         return nullptr;
@@ -251,28 +255,28 @@ void CRecordResultsPanel::ShowRowMenu()
 
 void CRecordResultsPanel::OnRowDoubleClick()
 {
-    RecordRow* row = GetSelectedRecord();
+    const std::optional<RecordRow> row = GetSelectedRecord();
     if (!row)
         return;
     if (row->dwLocation == RECORD_LOCATION_LOCAL)
         OpenResultFile(row->szWidePath, static_cast<int>(row->dwFileType));
     else
-        OpenRecord(row);
+        OpenRecord(&*row);
 }
 
 BOOL CRecordResultsPanel::RunCommand(UINT command)
 {
-    RecordRow* row = GetSelectedRecord();
+    const std::optional<RecordRow> row = GetSelectedRecord();
     if (command >= ID_RECORD_PLAY_CHANNEL_FIRST && command <= ID_RECORD_PLAY_CHANNEL_LAST) {
         // The k-th entry names the k-th channel collected for the menu, not channel k.
         const size_t k = command - ID_RECORD_PLAY_CHANNEL_FIRST;
         if (row && k < m_menuChannels.size())
-            RequestPlay(row, m_menuChannels[k], 0);
+            RequestPlay(&*row, m_menuChannels[k], 0);
         return TRUE;
     }
     switch (command) {
     case ID_RECORD_PLAY:
-        OpenRecord(row);
+        OpenRecord(row ? &*row : nullptr);
         return TRUE;
     case ID_RECORD_SHOW_IN_FOLDER:
         ShowSelectedInExplorer();
@@ -373,13 +377,13 @@ BOOL CRecordResultsPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
         *pResult = 0;
         return TRUE;
     case WM_RECORD_AXIS_DBLCLK: {
-        RecordRow* row = m_files.FindAxisRecord(static_cast<int>(wParam), static_cast<int>(lParam));
+        const std::optional<RecordRow> row = m_files.FindAxisRecord(static_cast<int>(wParam), static_cast<int>(lParam));
         // Only the server's recordings play remotely, from the position in the file; a local one
         // opens as the list opens it; a device log plays nowhere.
         if (row && row->dwLocation == RECORD_LOCATION_LOCAL)
             OpenResultFile(row->szWidePath, static_cast<int>(row->dwFileType));
         else if (row && row->dwFileType == RECORD_FILE_VIDEO)
-            RequestPlay(row, static_cast<int>(lParam),
+            RequestPlay(&*row, static_cast<int>(lParam),
                         static_cast<int>((static_cast<int64_t>(wParam) - row->info.dwStart) * 1000));
         *pResult = 0;
         return TRUE;
@@ -408,21 +412,21 @@ CString DownloadTimeText(const RecordFileInfo& info)
 
 void CRecordResultsPanel::AddDownloads(bool showAfter)
 {
-    std::vector<RecordRow*> listed, fresh;
-    for (RecordRow* row : m_files.GetAllSelected())
-        (m_downloads.IsListed(*row) ? listed : fresh).push_back(row);
+    std::vector<RecordRow> listed, fresh;
+    for (RecordRow& row : m_files.GetAllSelected())
+        (m_downloads.IsListed(row) ? listed : fresh).push_back(row);
     if (!listed.empty()) {
         std::vector<CString> names;
-        for (RecordRow* row : listed)
-            names.push_back(CDownloadQueue::FileNameText(row->info));
-        ShowNotice(LangText(27069), CDownloadQueue::BuildListedNotice(GetVehicleName(listed.front()->info), names));
+        for (const RecordRow& row : listed)
+            names.push_back(CDownloadQueue::FileNameText(row.info));
+        ShowNotice(LangText(27069), CDownloadQueue::BuildListedNotice(GetVehicleName(listed.front().info), names));
     }
     if (fresh.empty())
         return;
     const CString folder = CVideoServices::Get().GetDownloadPath();
-    for (RecordRow* row : fresh) {
-        const CString path = CDownloadQueue::MakeLocalPath(folder, row->info);
-        m_downloads.Add(*row, path, showAfter, CDownloadQueue::IsAlreadyDownloaded(path, row->info.dwSize));
+    for (const RecordRow& row : fresh) {
+        const CString path = CDownloadQueue::MakeLocalPath(folder, row.info);
+        m_downloads.Add(row, path, showAfter, CDownloadQueue::IsAlreadyDownloaded(path, row.info.dwSize));
     }
     ShowTab(kViewDownloads);
 }
@@ -559,7 +563,7 @@ void CRecordResultsPanel::OpenSelected()
             OpenResultFile(item->strLocalPath, static_cast<int>(item->row.dwFileType));
         return;
     }
-    RecordRow* row = GetSelectedRecord();
+    const std::optional<RecordRow> row = GetSelectedRecord();
     if (!row) {
         ShellOpen(L"Explorer.exe", CVideoServices::Get().GetDownloadPath());
         return;
@@ -575,7 +579,7 @@ void CRecordResultsPanel::ShowSelectedInExplorer()
         const DownloadItem* item = rows.empty() ? nullptr : m_downloads.GetItem(rows.front());
         if (item && item->nState == DOWNLOAD_FINISHED)
             path = item->strLocalPath;
-    } else if (RecordRow* row = GetSelectedRecord()) {
+    } else if (const std::optional<RecordRow> row = GetSelectedRecord()) {
         if (row->dwLocation == RECORD_LOCATION_LOCAL)
             path = row->szWidePath;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <map>
+#include <optional>
 #include <vector>
 #include "cdialog.h"
 #include "video/records/downloadqueue.h"
@@ -24,13 +25,14 @@ public:
 
     void ShowTab(int view);
     int GetView() const { return m_nView; }
-    // Takes the row over.
+    // Takes the row over (the list keeps a compact copy; the row is deleted).
     void AddRecord(RecordRow* row);
     void ClearRecords();
-    void OpenRecord(RecordRow* row);
-    void RequestPlay(RecordRow* row, int channel, int startMs);
-    // The selected row of the file list (none in the axis view).
-    RecordRow* GetSelectedRecord() const;
+    void OpenRecord(const RecordRow* row);
+    // The request's record is a copy that lives until the page has handled it.
+    void RequestPlay(const RecordRow* row, int channel, int startMs);
+    // A copy of the selected row of the file list (none in the axis view).
+    std::optional<RecordRow> GetSelectedRecord() const;
     // The context menu's entries for the selected row, as commands and texts (playback channels:
     // ID_RECORD_PLAY_CHANNEL_FIRST + k plays the k-th channel named).
     HMENU BuildRowMenu();
@@ -47,7 +49,7 @@ public:
     CDownloadQueue& GetDownloads() { return m_downloads; }
     CRecordTimeAxis* GetAxis() const { return m_pAxis; }
     CPlayRequestPool& GetPool() { return m_pool; }
-    RecordRow* GetRow(int index) const { return m_files.Get(index); }
+    std::optional<RecordRow> GetRow(int index) const { return m_files.Get(index); }
     int GetRowCount() const { return m_files.Count(); }
     // Rows came in the last quarter second and the list counts and shows them when it is over.
     bool IsListPaintHeld() const { return m_files.IsPaintHeld(); }

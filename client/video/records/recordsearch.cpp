@@ -1,8 +1,9 @@
 #include "video/records/recordsearch.h"
+#include <cstdint>
 
 CRecordSearch::CRecordSearch(int location, int fileType)
     : m_hSearch(0), m_nLocation(location), m_hOwner(nullptr), m_uStatusMessage(0), m_uRowMessage(0),
-      m_nFileType(fileType), m_bRowPosted(false)
+      m_nFileType(fileType), m_bRowPosted(false), m_nAccepted(0), m_nHitLimit(SIZE_MAX), m_bOverLimit(false)
 {
 }
 
@@ -35,6 +36,12 @@ void CRecordSearch::PostHit(RecordFileHit* hit)
         delete hit;
         return;
     }
+    if (m_nAccepted >= m_nHitLimit) {
+        delete hit;
+        m_bOverLimit = true;
+        return;
+    }
+    ++m_nAccepted;
     m_hits.push_back(hit);
     // A failed post is tried again with the next file; the owner also takes what waits when the
     // search ends.
@@ -61,4 +68,16 @@ size_t CRecordSearch::TakeHits(std::vector<std::unique_ptr<RecordFileHit>>& out,
     if (!m_hits.empty())
         PostRowMessage();
     return taken;
+}
+
+void CRecordSearch::SetHitLimit(size_t most)
+{
+    CAutoLock lock(&m_hitLock);
+    m_nHitLimit = most;
+}
+
+bool CRecordSearch::IsOverLimit()
+{
+    CAutoLock lock(&m_hitLock);
+    return m_bOverLimit;
 }

@@ -19,6 +19,10 @@ struct RecordRow : RecordSearchRow {
     wchar_t szWidePath[260];
 };
 
+// Rows one record search lists at most: more than a day of a fleet holds. An answer that goes on
+// beyond it is cut there, and the operator is told.
+constexpr size_t kMaxRecordRows = 1000000;
+
 // One search for record files at a location. Start and Stop run on the main thread; results come on
 // the library's thread and are only copied and posted to the owner (status: wParam kind, lParam
 // code). Found files wait in the search and one row message (wParam 0) tells the owner to take them
@@ -44,6 +48,11 @@ public:
     // Moves at most `most` waiting files, oldest first, to `out`; when more wait, the row message is
     // posted again so the owner's queue stays responsive between batches. Main thread.
     size_t TakeHits(std::vector<std::unique_ptr<RecordFileHit>>& out, size_t most);
+    // Files beyond `most` in all are dropped as they come, so an answer without end waits here for
+    // no more than the owner lists. Set before Start.
+    void SetHitLimit(size_t most);
+    // A file came beyond the limit.
+    bool IsOverLimit();
 
 protected:
     void PostStatus(int kind, int code);
@@ -62,4 +71,7 @@ private:
     CLock m_hitLock;
     std::deque<RecordFileHit*> m_hits;
     bool m_bRowPosted;
+    size_t m_nAccepted;
+    size_t m_nHitLimit;
+    bool m_bOverLimit;
 };

@@ -1,5 +1,6 @@
 #include "video/records/recordtimeaxis.h"
 #include <algorithm>
+#include <vector>
 #include "cpaintdc.h"
 #include "devices/devbase.h"
 #include "devices/devstore.h"
@@ -51,10 +52,8 @@ CRecordAxisGeometry CRecordTimeAxis::Geometry() const
 void CRecordTimeAxis::SetDevice(int deviceId)
 {
     m_nDeviceId = deviceId;
-    if (CDevBase* device = CDevStore::GetInstance().FindById(deviceId)) {
+    if (CDevBase* device = CDevStore::GetInstance().FindById(deviceId))
         m_nRows = std::max(0, std::min(255, device->GetChannelCount()));
-        Recompute();
-    }
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
@@ -63,10 +62,7 @@ void CRecordTimeAxis::AddRecord(int channel, uint32_t start, uint32_t end, uint3
 {
     if (start >= end || (channel >= kBarChannels && channel != 98) || channel < 0)
         return;
-    const CRecordAxisGeometry g = Geometry();
-    auto add = [&](int row) {
-        m_bars[row].push_back(Bar{g.BarRect(row, start, end), recordType, start, end});
-    };
+    auto add = [&](int row) { m_bars[row].push_back(Bar{recordType, start, end}); };
     if (channel == 98) {
         for (int row = 0; row < std::min(m_nRows, static_cast<int>(kBarChannels)); ++row)
             add(row);
@@ -87,24 +83,63 @@ void CRecordTimeAxis::ClearRecords()
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
-void CRecordTimeAxis::Recompute()
-{
-    const CRecordAxisGeometry g = Geometry();
-    for (int row = 0; row < kBarChannels; ++row)
-        for (Bar& bar : m_bars[row])
-            bar.rect = g.BarRect(row, bar.dwStart, bar.dwEnd);
-}
-
-void CRecordTimeAxis::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    Recompute();
-}
-
 CString CRecordTimeAxis::RowName(int row) const
 {
     CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
     return device ? device->GetChannelName(row) : CString();
+}
+
+void CRecordTimeAxis::PaintBars(HDC hdc, const CRecordAxisGeometry& g, int columns) const
+{
+    // The bars of a row share its height, so a row is its columns: each shows the bar added last of
+    // those that cover it, as if every bar were filled in turn. Taken from the last bar back, a
+    // column is set once and a covered stretch is stepped over, so a million bars cost a pass over
+    // them and a fill per run of one colour.
+    if (columns <= 0)
+        return;
+    HBRUSH brushes[3] = {nullptr, ::CreateSolidBrush(kNormalBar), ::CreateSolidBrush(kAlarmBar)};
+    std::vector<uint8_t> colour(static_cast<size_t>(columns));
+    std::vector<int> free(static_cast<size_t>(columns) + 1);  // the first uncovered column from x on
+    auto firstFree = [&](int x) {
+        int root = x;
+        while (free[static_cast<size_t>(root)] != root)
+            root = free[static_cast<size_t>(root)];
+        while (free[static_cast<size_t>(x)] != root) {
+            const int up = free[static_cast<size_t>(x)];
+            free[static_cast<size_t>(x)] = root;
+            x = up;
+        }
+        return root;
+    };
+    for (int row = 0; row < std::min(m_nRows, static_cast<int>(kBarChannels)); ++row) {
+        std::fill(colour.begin(), colour.end(), 0);
+        for (int x = 0; x <= columns; ++x)
+            free[static_cast<size_t>(x)] = x;
+        const std::vector<Bar>& bars = m_bars[row];
+        for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
+            const RECT r = g.BarRect(row, bar->dwStart, bar->dwEnd);
+            const int right = std::max(0, std::min(static_cast<int>(r.right), columns));
+            for (int x = firstFree(std::max(0, std::min(static_cast<int>(r.left), columns))); x < right;
+                 x = firstFree(x + 1)) {
+                colour[static_cast<size_t>(x)] = bar->dwRecordType == 1 ? 2 : 1;
+                free[static_cast<size_t>(x)] = x + 1;
+            }
+        }
+        const RECT band = g.BarRect(row, 0, 0);
+        for (int x = 0; x < columns;) {
+            const uint8_t c = colour[static_cast<size_t>(x)];
+            int end = x + 1;
+            while (end < columns && colour[static_cast<size_t>(end)] == c)
+                ++end;
+            if (c) {
+                const RECT run = {x, band.top, end, band.bottom};
+                ::FillRect(hdc, &run, brushes[c]);
+            }
+            x = end;
+        }
+    }
+    ::DeleteObject(brushes[1]);
+    ::DeleteObject(brushes[2]);
 }
 
 void CRecordTimeAxis::PaintTo(HDC hdc)
@@ -119,9 +154,7 @@ void CRecordTimeAxis::PaintTo(HDC hdc)
     CUiColorStore::GetInstance().PaintRecordSearchBack(hdc, m_hWnd);
     const RECT axis = {g.nLeft, g.nTop, g.nRight, g.nBottom};
     Fill(hdc, axis, kAxisBack);
-    for (int row = 0; row < std::min(m_nRows, static_cast<int>(kBarChannels)); ++row)
-        for (const Bar& bar : m_bars[row])
-            Fill(hdc, bar.rect, bar.dwRecordType == 1 ? kAlarmBar : kNormalBar);
+    PaintBars(hdc, g, static_cast<int>(client.right));
 
     HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HGDIOBJ oldPen = ::SelectObject(hdc, pen);

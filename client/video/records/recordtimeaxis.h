@@ -10,8 +10,9 @@
 // click; a double-click tells the parent the second and the row under the mouse (WM_RECORD_AXIS_DBLCLK).
 class CRecordTimeAxis : public CWnd {
 public:
+    // A recording's bar in its row; where it lies follows from its times and the axis's size
+    // (CRecordAxisGeometry::BarRect), so a million of them cost no more than their times.
     struct Bar {
-        RECT rect;
         uint32_t dwRecordType;
         uint32_t dwStart;
         uint32_t dwEnd;
@@ -36,15 +37,15 @@ public:
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
-    void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
 
 private:
-    void Recompute();
     CString RowName(int row) const;
+    // Every row's bars into a DC `columns` pixels wide.
+    void PaintBars(HDC hdc, const CRecordAxisGeometry& g, int columns) const;
 
     int m_nRows;
     int m_nDeviceId;

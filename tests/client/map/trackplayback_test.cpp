@@ -115,6 +115,77 @@ TEST(TrackJumpFilter, FirstTwoAreAlwaysKept)
     EXPECT_EQ(filter.AcceptPoint(pts.At(50000), nullptr), CTrackJumpFilter::kAccepted);
 }
 
+// One wild point among the first two cannot turn the rest of a track away: a place only a neighbour
+// or a confirmed run of points vouches for anchors the far-jump rule. Two real points far apart are
+// both kept, as before, and a far point after a confirmed start is still dropped.
+TEST(TrackJumpFilter, OneWildPointAmongTheFirstTwoTakesNoTrackOver)
+{
+    const double kWild = 5000000;  // 5,000 km north: a place on earth, far from the track
+    struct Case {
+        const char* name;
+        std::vector<double> metres;  // each point's place north of the start
+        std::vector<size_t> kept;    // indexes of the points kept, in order
+    } cases[] = {
+        {"a wild second point", {0, kWild, 100, 200, 300, 400, 500, 600, 700, 800}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the track goes on from the first of two far points",
+         {0, 50000, 100, 200, 300, 400, 500, 600, 700},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"a wild first point", {kWild, 0, 100, 200, 300}, {0, 1, 2, 3, 4}},
+        {"two real points far apart", {0, 50000, 50100, 50200, 50300}, {0, 1, 2, 3, 4}},
+        {"a wild point inside a confirmed track", {0, 100, kWild, 200, 300}, {0, 1, 3, 4}},
+        {"a far point after a confirmed start", {0, 100, 12500, 200}, {0, 1, 3}},
+        {"a lone far point after a run that confirmed a jump",
+         {0, 100, 5000, 5100, 5200, 5300, 5400, 5500, kWild, 5600},
+         {0, 1, 2, 3, 4, 5, 6, 7, 9}},
+    };
+    for (const Case& c : cases) {
+        Points pts;
+        CTrackJumpFilter filter(&pts.pool);
+        std::vector<TrackPointRecord*> points;
+        for (double m : c.metres) {
+            points.push_back(pts.At(m));
+            if (filter.AcceptPoint(points.back(), nullptr) == CTrackJumpFilter::kRejected)
+                pts.pool.GiveBack(points.back());
+        }
+        std::vector<TrackPointRecord*> expected;
+        for (size_t i : c.kept)
+            expected.push_back(points[i]);
+        EXPECT_EQ(filter.GetKept(), expected) << c.name;
+        EXPECT_EQ(filter.GetHeldCount(), 0u) << c.name;
+        filter.ReleaseAll();
+    }
+}
+
+// A track holds fixes at places on earth only: latitude within 90 degrees, longitude within 180.
+TEST(TrackJumpFilter, AFixOutsideTheEarthsRangeIsNoTrackPoint)
+{
+    struct Case {
+        uint32_t status;
+        int32_t longitude, latitude;
+        bool fix;
+    } cases[] = {
+        {1, 113900000, 22500000, true},
+        {1, 180000000, 90000000, true},
+        {1, -180000000, -90000000, true},
+        {1, 180000001, 22500000, false},
+        {1, -180000001, 22500000, false},
+        {1, 113900000, 90000001, false},
+        {1, 113900000, -90000001, false},
+        {1, 2147483647, 2147483647, false},
+        {1, -2147483647 - 1, -2147483647 - 1, false},
+        {0, 113900000, 22500000, false},
+        {1, 0, 22500000, false},
+    };
+    for (const Case& c : cases) {
+        GpsBlock gps;
+        memset(&gps, 0, sizeof gps);
+        gps.nStatus = c.status;
+        gps.nLongitude = c.longitude;
+        gps.nLatitude = c.latitude;
+        EXPECT_EQ(CTrackJumpFilter::IsTrackFix(gps), c.fix) << c.status << " " << c.longitude << " " << c.latitude;
+    }
+}
+
 TEST(TrackJumpFilter, ReleaseAllGivesEveryBufferBack)
 {
     Points pts;

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 #include "cdialog.h"
 #include "devtreefakes.h"
@@ -323,6 +325,41 @@ TEST_F(TrackPlaybackWindow, FastModeAnswersWhileALongTrackPlaysAndDrawsEveryPoin
     EXPECT_EQ(parent.Values(kTrackPushed).back(), kept.size());
     EXPECT_EQ(parent.Values(kTrackPosition), std::vector<WPARAM>{kept.size() - 1});
     EXPECT_EQ(panel.GetPlayer().GetPlayState(), kTrackStateStopped);
+}
+
+// A point beyond the earth's range is no fix, and a wild point that is kept among the first two does
+// not turn the real points after it away: the same answer with its second point impossible and its
+// third on another continent keeps every other point the plain answer keeps.
+TEST_F(TrackPlaybackWindow, AnImpossibleOrWildPointTakesNoTrackOver)
+{
+    using Place = std::pair<int32_t, int32_t>;
+    auto places = [&] {
+        std::vector<Place> kept;
+        for (const TrackPointRecord* p : panel.GetKeptPoints())
+            kept.emplace_back(p->gps.nLongitude, p->gps.nLatitude);
+        return kept;
+    };
+    SetRange(Day(6, 0, 0), Day(6, 2, 0));
+    ASSERT_TRUE(Search());
+    const std::vector<Place> plain = places();
+    ASSERT_GE(plain.size(), 10u);
+
+    struct Tame {
+        ~Tame() { TrackPlaybackWindow::platform->SetWildTrackPoints(false); }
+    } tame;
+    platform->SetWildTrackPoints(true);
+    SetRange(Day(6, 0, 0), Day(6, 2, 1));  // the same rows, asked again
+    ASSERT_TRUE(Search());
+    const std::vector<Place> wild = places();
+    EXPECT_TRUE(panel.messages.empty()) << "not too few points";
+    ASSERT_EQ(wild.size(), plain.size() - 1);
+    EXPECT_EQ(wild[0], plain[0]);
+    EXPECT_NE(wild[1], plain[1]);  // the far point, kept as the second
+    EXPECT_EQ(std::vector<Place>(wild.begin() + 2, wild.end()), std::vector<Place>(plain.begin() + 3, plain.end()));
+    for (const Place& p : wild) {
+        EXPECT_LE(std::abs(p.first), 180000000);
+        EXPECT_LE(std::abs(p.second), 90000000);
+    }
 }
 
 TEST_F(TrackPlaybackWindow, TheSameSearchTwiceReplaysWithoutAskingAgain)

@@ -390,3 +390,55 @@ TEST_F(PlaybackTest, ASeekBeyondTheCacheShowsThePositionWithoutWaitingForABuffer
     EXPECT_EQ(8000u, fed[50]) << "from the key frame";
     EXPECT_EQ(8520u, fed[50 + 13]) << "up to the picture at the position";
 }
+
+// A server that sends a file far faster than real time fills the cache only a window ahead of the
+// playing position: the stream is closed once the window is full, asked for again from the last frame
+// received once the playback has used half of it, and the frames it brings again are not kept twice.
+TEST_F(PlaybackTest, AServerFasterThanRealTimeFillsTheCacheOnlyAWindowAhead)
+{
+    constexpr uint32_t kFileMs = 600000;  // ten minutes, all sent at once
+    constexpr size_t kWindowFrames = CPlayback::kWindowMs / 40 + 1;
+    std::atomic<bool> noticed{false};
+    Serve({[&](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, kFileMs, 40, 25));
+        int kind;
+        std::string bytes;
+        while (c.NextClientSub(kind, bytes, 8000))
+            if (kind == 8)
+                noticed = true;
+           },
+           [](CFakeMediaConn& c) {
+        // From the key frame at or before the position asked for, as a recorder's file is served.
+        const uint32_t from = FakeWire::GetU32(c.body, 52) / 1000 * 1000;
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, kFileMs, 40, 25));
+        c.Hold(8000);
+    }});
+    play.queued = 10;  // the decoder takes nothing for now
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    // Everything the server sent has arrived, or the stream was left with its close notice.
+    ASSERT_TRUE(WaitFor([&] { return noticed.load() || play.GetCache().GetCount() == kFileMs / 40; }));
+    Sleep(200);
+    const size_t count = play.GetCache().GetCount();
+    EXPECT_EQ(kWindowFrames, count) << "frames in the cache";
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < count; ++i)
+        bytes += std::string("frame@" + std::to_string(i * 40)).size();
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    ASSERT_TRUE(GetFileAttributesExW(play.GetCache().GetPath(), GetFileExInfoStandard, &file));
+    EXPECT_EQ(bytes, (static_cast<uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow) << "bytes in the file";
+    EXPECT_EQ(1u, media.Requests().size());
+    int ms = 0;
+    EXPECT_EQ(0, play.GetDownTime(ms));
+    EXPECT_EQ(static_cast<int>(CPlayback::kWindowMs), ms);
+
+    // Playing on: the stream is asked for again from the last frame received, and every frame is fed
+    // once, in order, with the cache still no more than a window ahead.
+    play.queued = 0;
+    ASSERT_TRUE(WaitFor([&] { return play.Fed().size() >= 2 * kWindowFrames; }));
+    ASSERT_GE(media.Requests().size(), 2u);
+    EXPECT_EQ(CPlayback::kWindowMs, FakeWire::GetU32(media.Requests()[1].body, 52));
+    const std::vector<uint64_t> fed = play.Fed();
+    for (size_t i = 0; i < 2 * kWindowFrames; ++i)
+        ASSERT_EQ(i * 40, fed[i]) << i;
+    EXPECT_LE(play.GetCache().GetCount() - play.GetCache().GetReadPos(), kWindowFrames);
+}

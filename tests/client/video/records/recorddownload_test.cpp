@@ -93,7 +93,7 @@ protected:
         HWND list = Results()->GetFileList().GetSafeHwnd();
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
         for (int i = 0; i < Results()->GetRowCount(); ++i)
-            if (Results()->GetRow(i) == row)
+            if (f.name == Results()->GetRow(i)->info.szFileName)
                 ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
     const CFakeFleet::Vehicle& AVehicle()

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "video/records/playbacksession.h"
 #include "video/records/playrequestpool.h"
 #include "video/records/recordaxisgeometry.h"
+#include "video/records/recordrowstore.h"
 #include "video/records/recordsearch.h"
 #include "video/records/recordsearchpage.h"
 #include "video/records/recordsearchtext.h"
@@ -324,6 +327,87 @@ TEST(RecordSearch, FoundFilesWaitInTheSearchAndArePostedInBatches)
     search.Found(9);
     hits.clear();
     EXPECT_EQ(0u, search.TakeHits(hits, SIZE_MAX));
+}
+
+// An answer without end waits in the search for no more files than the owner lists in all.
+TEST(RecordSearch, FilesBeyondTheLimitAreDroppedAsTheyCome)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    HandOverSearch search;
+    search.SetOwner(owner, WM_APP + 1, WM_APP);
+    search.SetHitLimit(1000);
+    for (int i = 0; i < 600; ++i)
+        search.Found(i);
+    std::vector<std::unique_ptr<RecordFileHit>> hits;
+    EXPECT_EQ(600u, search.TakeHits(hits, SIZE_MAX));
+    EXPECT_FALSE(search.IsOverLimit());
+    for (int i = 600; i < 5000; ++i)
+        search.Found(i);
+    EXPECT_TRUE(search.IsOverLimit());
+    EXPECT_EQ(400u, search.TakeHits(hits, SIZE_MAX));
+    ASSERT_EQ(1000u, hits.size());
+    EXPECT_EQ(999u, hits.back()->info.dwStart);
+    DestroyWindow(owner);
+}
+
+// The compact rows give back every row as it went in, its texts up to their ends and zero after:
+// names that fill their fields, empty ones, bytes outside ASCII, a local wide path, and texts many
+// rows share.
+TEST(RecordRowStore, RowsComeBackAsTheyWentIn)
+{
+    auto make = [](const std::string& name, const std::string& idno, const std::wstring& wide, uint32_t n) {
+        RecordRow row;
+        memset(&row, 0, sizeof(row));
+        memcpy(row.info.szFileName, name.data(), std::min(name.size(), sizeof(row.info.szFileName)));
+        memcpy(row.info.szDevIdno, idno.data(), std::min(idno.size(), sizeof(row.info.szDevIdno)));
+        wcsncpy(row.szWidePath, wide.c_str(), 259);
+        row.info.dwYear = 2026 + n;
+        row.info.dwMonth = 12;
+        row.info.dwDay = 14;
+        row.info.dwStart = n * 7;
+        row.info.dwEnd = n * 7 + 60;
+        row.info.dwChannel = n % 3 ? n % 16 : 98;
+        row.info.dwSize = 0xFFFFFFF0u - n;
+        row.info.dwRecordType = n % 2;
+        row.info.dwLocation = n % 5;
+        row.info.dwReserved = n * 13;
+        row.dwFileType = n % 3 ? RECORD_FILE_VIDEO : RECORD_FILE_PICTURE;
+        row.dwLocation = 1 + n % 4;
+        return row;
+    };
+    const std::vector<RecordRow> cases = {
+        make("/rec/a.grec", "BUS-1", L"", 0),
+        make(std::string(255, 'n'), std::string(31, 'i'), L"", 1),
+        make(std::string(256, 'f'), std::string(32, 'F'), L"", 2),  // no terminator in either field
+        make("", "", L"", 3),
+        make("\xd4\xc1" "A\xa1\xa4" "00031\\rec.grec", "\xd4\xc1" "A12", L"", 4),
+        make("C:\\rec\\local.264", "BUS-1", L"C:\\rec\\\u7ca4A\\" + std::wstring(230, L'w'), 5),
+    };
+    CRecordRowStore store;
+    std::vector<RecordRow> added;
+    // Enough long texts to fill several of the pool's chunks, each name its own, the device shared.
+    for (uint32_t n = 0; n < 3000; ++n) {
+        added.push_back(n < cases.size() ? cases[n]
+                                         : make("/rec/" + std::string(200, 'x') + std::to_string(n), "BUS-1", L"", n));
+        EXPECT_EQ(n, store.Add(added.back()));
+    }
+    ASSERT_EQ(added.size(), store.Count());
+    for (uint32_t n = 0; n < added.size(); ++n) {
+        RecordRow row;
+        memset(&row, 0xCC, sizeof(row));
+        store.Get(n, row);
+        ASSERT_EQ(0, memcmp(&added[n], &row, sizeof(row))) << n;
+        EXPECT_EQ(added[n].info.dwStart, store.GetStart(n));
+        EXPECT_EQ(added[n].info.dwEnd, store.GetEnd(n));
+        EXPECT_EQ(added[n].dwFileType, store.GetFileType(n));
+    }
+    store.Clear();
+    EXPECT_EQ(0u, store.Count());
+    EXPECT_EQ(0u, store.Add(cases[1]));
+    RecordRow row;
+    store.Get(0, row);
+    EXPECT_EQ(0, memcmp(&cases[1], &row, sizeof(row)));
 }
 
 TEST(RecordSearchPage, Layout)

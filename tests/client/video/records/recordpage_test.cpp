@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include "devtesthelpers.h"
@@ -58,9 +60,13 @@ protected:
         return chosenId != 0;
     }
 
+    size_t GetRowLimit() const override { return rowLimit ? rowLimit : CRecordConditionsPanel::GetRowLimit(); }
+
 public:
     // The vehicle the vehicle button's dialog picks; 0: the dialog is cancelled.
     int chosenId = 0;
+    // The rows a search lists at most; 0: the panel's own limit.
+    size_t rowLimit = 0;
 };
 
 class CTestPage : public CRecordSearchPage {
@@ -144,11 +150,11 @@ protected:
         return names;
     }
     // The shortest normal file of channel 1 of at least `seconds` among the rows.
-    RecordRow* NormalRow(uint32_t seconds)
+    std::optional<RecordRow> NormalRow(uint32_t seconds)
     {
-        RecordRow* found = nullptr;
+        std::optional<RecordRow> found;
         for (int i = 0; i < m_page->GetResults()->GetRowCount(); ++i) {
-            RecordRow* row = m_page->GetResults()->GetRow(i);
+            const std::optional<RecordRow> row = m_page->GetResults()->GetRow(i);
             const uint32_t length = row->info.dwEnd - row->info.dwStart;
             if (row->info.dwChannel == 1 && row->info.dwRecordType == 0 && length >= seconds &&
                 (!found || length < found->info.dwEnd - found->info.dwStart))
@@ -303,13 +309,14 @@ TEST_F(RecordPage, AStorageSearchListsTheDaysFilesWithAlarmsAndBars)
         if (bars.empty())
             continue;
         const auto& bar = bars.back();
-        EXPECT_EQ(g.nTop + row * g.nRowHeight, bar.rect.top);
-        int x = (bar.rect.left + bar.rect.right) / 2;
+        const RECT rect = g.BarRect(row, bar.dwStart, bar.dwEnd);
+        EXPECT_EQ(g.nTop + row * g.nRowHeight, rect.top);
+        int x = (rect.left + rect.right) / 2;
         if (x > textMiddle - 70 && x < textMiddle + 70)
-            x = bar.rect.left + 1;
-        if (x >= bar.rect.right)
+            x = rect.left + 1;
+        if (x >= rect.right)
             continue;
-        EXPECT_EQ(bar.dwRecordType == 1 ? 0x000000FFu : 0x0001760Fu, picture.At(x, bar.rect.top + 2)) << row;
+        EXPECT_EQ(bar.dwRecordType == 1 ? 0x000000FFu : 0x0001760Fu, picture.At(x, rect.top + 2)) << row;
         ++checked;
     }
     EXPECT_GT(checked, 0);
@@ -335,7 +342,7 @@ TEST_F(RecordPage, ADeviceSearchNamesTheChannelsOfMultiChannelFiles)
     ASSERT_NE(nullptr, device);
     int multi = 0;
     for (int i = 0; i < results->GetRowCount(); ++i) {
-        const RecordRow* row = results->GetRow(i);
+        const std::optional<RecordRow> row = results->GetRow(i);
         const std::string name = row->info.szFileName;
         EXPECT_EQ(".mdv", name.substr(name.size() - 4));
         EXPECT_EQ(v.idno, std::string(row->info.szDevIdno));
@@ -429,7 +436,7 @@ TEST_F(RecordPage, ALocalSearchFindsWhatTheRecorderWrote)
     Search(v, IDC_RECCOND_LOCAL);
     CRecordResultsPanel* results = m_page->GetResults();
     ASSERT_EQ(1, results->GetRowCount());
-    const RecordRow* row = results->GetRow(0);
+    const std::optional<RecordRow> row = results->GetRow(0);
     EXPECT_STREQ(path, row->szWidePath);
     EXPECT_EQ(3u, row->dwLocation);
     EXPECT_EQ(2u, row->info.dwChannel);
@@ -478,7 +485,7 @@ TEST_F(RecordPage, RowsKeepTheConditionsOfTheSearchThatFoundThem)
     EXPECT_GT(bars, 0);
     EXPECT_EQ(v.nChannels, results->GetAxis()->GetRows());
     for (int i = 0; i < results->GetRowCount(); ++i) {
-        const RecordRow* row = results->GetRow(i);
+        const std::optional<RecordRow> row = results->GetRow(i);
         EXPECT_EQ(v.idno, std::string(row->info.szDevIdno)) << i;
         EXPECT_EQ(2u, row->dwFileType) << i;
         EXPECT_EQ(2u, row->dwLocation) << i;
@@ -517,9 +524,9 @@ TEST_F(RecordPage, AFailedStartStopsTheFormerPlaybackFirst)
     CRecordResultsPanel* results = m_page->GetResults();
     CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
     ASSERT_NE(nullptr, bar);
-    RecordRow* normal = NormalRow(60);
-    ASSERT_NE(nullptr, normal);
-    results->OpenRecord(normal);
+    const std::optional<RecordRow> normal = NormalRow(60);
+    ASSERT_TRUE(normal);
+    results->OpenRecord(&*normal);
     ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
     ASSERT_NE(0u, bar->GetSession()->GetHandle());
     // No temporary folder: the playback's cache cannot be made, so the next start fails.
@@ -528,7 +535,7 @@ TEST_F(RecordPage, AFailedStartStopsTheFormerPlaybackFirst)
     ::GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
     ::SetEnvironmentVariableW(L"TMP", L"Z:\\no\\such\\folder");
     ::SetEnvironmentVariableW(L"TEMP", L"Z:\\no\\such\\folder");
-    results->OpenRecord(normal);
+    results->OpenRecord(&*normal);
     ::SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : nullptr);
     ::SetEnvironmentVariableW(L"TEMP", temp[0] ? temp : nullptr);
     EXPECT_EQ(CPlaybackBar::kStopped, bar->GetState());
@@ -542,19 +549,19 @@ TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
     CRecordResultsPanel* results = m_page->GetResults();
     CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
     ASSERT_NE(nullptr, bar);
-    RecordRow* normal = nullptr;
-    RecordRow* masked = nullptr;
+    std::optional<RecordRow> normal;
+    std::optional<RecordRow> masked;
     for (int i = 0; i < results->GetRowCount(); ++i) {
-        RecordRow* row = results->GetRow(i);
+        const std::optional<RecordRow> row = results->GetRow(i);
         if (!normal && row->info.dwChannel == 1 && row->info.dwEnd - row->info.dwStart > 600)
             normal = row;
         if (!masked && row->info.dwChannel == 98 && MaskChannels(ParseMdvChannelMask(row->info.szFileName)).size() >= 2)
             masked = row;
     }
-    ASSERT_NE(nullptr, normal);
-    ASSERT_NE(nullptr, masked);
+    ASSERT_TRUE(normal);
+    ASSERT_TRUE(masked);
 
-    results->OpenRecord(normal);
+    results->OpenRecord(&*normal);
     EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
     EXPECT_TRUE(PumpUntil([&] { return Logged("playback of " + v.idno + " " + std::string(normal->info.szFileName) +
                                               " channel 1 from 0 ms"); }));
@@ -597,7 +604,7 @@ TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
     const std::vector<int> channels = MaskChannels(ParseMdvChannelMask(masked->info.szFileName));
     results->ShowTab(CRecordResultsPanel::kViewFiles);
     for (int i = 0; i < results->GetRowCount(); ++i)
-        if (results->GetRow(i) == masked) {
+        if (strcmp(results->GetRow(i)->info.szFileName, masked->info.szFileName) == 0) {
             ListView_SetItemState(results->GetFileList().GetSafeHwnd(), i, LVIS_SELECTED | LVIS_FOCUSED,
                                   LVIS_SELECTED | LVIS_FOCUSED);
             ListView_EnsureVisible(results->GetFileList().GetSafeHwnd(), i, FALSE);
@@ -616,7 +623,7 @@ TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
 
     // A state posted by the playback that was stopped ends nothing.
     ::PostMessageW(bar->GetSafeHwnd(), WM_PLAYBACK_STATE, PLAYBACK_FAILED, 0);
-    results->OpenRecord(normal);
+    results->OpenRecord(&*normal);
     VideoTest::Pump();
     EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
 
@@ -641,12 +648,12 @@ TEST_F(RecordPage, SeeksInsideAndBeyondTheReceivedPart)
 {
     const auto& v = Vehicle(1, true, 3);
     Search(v, IDC_RECCOND_STORAGE);
-    RecordRow* row = NormalRow(600);
-    ASSERT_NE(nullptr, row);
+    const std::optional<RecordRow> row = NormalRow(600);
+    ASSERT_TRUE(row);
     const int64_t span = row->info.dwEnd - row->info.dwStart;
     CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
     const std::string asked = "playback of " + v.idno + " " + std::string(row->info.szFileName) + " channel 1 from ";
-    m_page->GetResults()->OpenRecord(row);
+    m_page->GetResults()->OpenRecord(&*row);
     ASSERT_TRUE(PumpUntil([&] { return PlayMs(bar) > 0; }));
 
     // Two slider steps ahead of the picture, once that much has arrived. The picture holds meanwhile: on
@@ -690,8 +697,8 @@ TEST_F(RecordPage, AFailedCaptureLeavesNoFile)
 {
     const auto& v = Vehicle(1, true, 3);
     Search(v, IDC_RECCOND_STORAGE);
-    RecordRow* row = NormalRow(60);
-    ASSERT_NE(nullptr, row);
+    const std::optional<RecordRow> row = NormalRow(60);
+    ASSERT_TRUE(row);
     RecordRow missing = *row;
     strcpy(missing.info.szFileName, "/nowhere/none.grec");
     TempFolder temp;
@@ -735,10 +742,10 @@ TEST_F(RecordPage, EscapeAndReturnInTheBarKeepItPlaying)
 {
     const auto& v = Vehicle(1, true, 3);
     Search(v, IDC_RECCOND_STORAGE);
-    RecordRow* row = NormalRow(60);
-    ASSERT_NE(nullptr, row);
+    const std::optional<RecordRow> row = NormalRow(60);
+    ASSERT_TRUE(row);
     CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
-    m_page->GetResults()->OpenRecord(row);
+    m_page->GetResults()->OpenRecord(&*row);
     ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
     for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
         for (HWND target : {bar->GetSlider().GetSafeHwnd(), bar->GetSafeHwnd()}) {
@@ -863,6 +870,38 @@ TEST_F(EnglishRecordPage, TheDeviceLogRadioHasItsCaption)
     EXPECT_EQ(L"Pictures", ::WindowText(Item(IDC_RECCOND_PICTURE)));
 }
 
+// A server whose answer never ends: the list stops at the row limit, the search is ended there with
+// the operator told, and nothing more comes in; the next search starts afresh.
+TEST_F(EnglishRecordPage, AnAnswerWithoutEndStopsAtTheRowLimitWithANotice)
+{
+    const auto& v = Vehicle(1, true, 2);
+    CTestConditions* c = m_page->Conditions();
+    c->rowLimit = 5000;
+    struct Ordinary {
+        ~Ordinary() { g_platform->SetEndlessSearches(false); }
+    } ordinary;
+    g_platform->SetEndlessSearches(true);
+    m_page->SetVehicle(v.nId, -1);
+    Click(IDC_RECCOND_STORAGE);
+    c->OnSearchButton();
+    ASSERT_TRUE(c->IsSearching());
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsSearching(); }, 30000)) << m_page->GetResults()->GetRowCount();
+    EXPECT_EQ(5000, m_page->GetResults()->GetRowCount());
+    ASSERT_EQ(1u, c->texts.size());
+    EXPECT_EQ(CString(L"The list stopped at 5000 files: the search was ended there."), c->texts[0]);
+    EXPECT_TRUE(PumpUntil([&] { return Logged("search of " + v.idno + ": the client left the answer"); }));
+    VideoTest::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(5000, m_page->GetResults()->GetRowCount());
+    EXPECT_EQ(5000, m_page->GetResults()->GetFileList().GetItemCount());
+    EXPECT_EQ(1u, c->texts.size());
+
+    g_platform->SetEndlessSearches(false);
+    Search(v, IDC_RECCOND_STORAGE);
+    EXPECT_GT(m_page->GetResults()->GetRowCount(), 0);
+    EXPECT_LT(m_page->GetResults()->GetRowCount(), 5000);
+    EXPECT_EQ(1u, c->texts.size());
+}
+
 namespace {
 // The results panel with the record player answered by the test; its parent counts the playback
 // requests.
@@ -905,6 +944,53 @@ RecordRow* AxisRow(uint32_t fileType, uint32_t location, uint32_t channel, const
         wcscpy(row->szWidePath, localPath);
     return row;
 }
+}
+
+// Where bars of a row overlap, the one that came last shows, as if each were filled in turn; a bar
+// past the day's end reaches the edge; a row's bars stay in their row.
+TEST(RecordAxis, OverlappingBarsShowTheLastThatCame)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &CountPlays;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"vx_test_bars_host";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_TRUE(host);
+    {
+        CTestResults results(CWnd::FromHandle(host));
+        ASSERT_TRUE(results.Create(results.m_nIDTemplate, CWnd::FromHandle(host)));
+        ::SetWindowPos(results.GetSafeHwnd(), nullptr, 0, 0, 800, 400, SWP_NOZORDER);
+        CRecordTimeAxis* axis = results.GetAxis();
+        ASSERT_NE(nullptr, axis);
+        const struct {
+            uint32_t channel, start, end, type;
+        } bars[] = {{1, 0, 36000, 0}, {1, 18000, 54000, 1}, {1, 30000, 40000, 0}, {2, 80000, 0xFFFFFFF0u, 1},
+                    {2, 60000, 82000, 0}};
+        for (const auto& b : bars)
+            axis->AddRecord(static_cast<int>(b.channel), b.start, b.end, b.type);
+        AxisPicture picture(axis);
+        const CRecordAxisGeometry g = axis->Geometry();
+        auto at = [&](int row, uint32_t second) {
+            const RECT r = g.BarRect(row, second, second);
+            return picture.At(r.left, r.top + 2);
+        };
+        const COLORREF normal = 0x0001760F, alarm = 0x000000FF;
+        const struct {
+            int row;
+            uint32_t second;
+            COLORREF colour;
+        } cases[] = {{1, 9000, normal},  {1, 20000, alarm},  {1, 35000, normal}, {1, 45000, alarm},
+                     {2, 70000, normal}, {2, 81000, normal}, {2, 84000, alarm}};
+        for (const auto& c : cases)
+            EXPECT_EQ(c.colour, at(c.row, c.second)) << c.row << " " << c.second;
+        EXPECT_EQ(alarm, picture.At(picture.client.right - 1, g.BarRect(2, 0, 0).top + 2)) << "to the edge";
+        for (int row : {0, 3})
+            EXPECT_NE(alarm, at(row, 20000)) << row;
+        results.DestroyWindow();
+    }
+    DestroyWindow(host);
 }
 
 // A double-click on the axis plays a server's recording remotely, opens a local one with the record
@@ -991,7 +1077,7 @@ TEST(RecordResultsScale, AHundredThousandRowsListAndClearQuickly)
             last = results.GetRow(i)->info.dwStart;
         }
         for (int i : {0, kRows / 2, kRows - 1}) {
-            const RecordRow* row = results.GetRow(i);
+            const std::optional<RecordRow> row = results.GetRow(i);
             wchar_t name[300] = {0};
             ListView_GetItemText(list, i, 6, name, 299);
             EXPECT_EQ(CString(row->info.szFileName), CString(name)) << i;
@@ -1001,7 +1087,8 @@ TEST(RecordResultsScale, AHundredThousandRowsListAndClearQuickly)
         }
         // Selected rows are the rows shown there.
         ListView_SetItemState(list, kRows - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        EXPECT_EQ(results.GetRow(kRows - 1), results.GetSelectedRecord());
+        ASSERT_TRUE(results.GetSelectedRecord());
+        EXPECT_STREQ(results.GetRow(kRows - 1)->info.szFileName, results.GetSelectedRecord()->info.szFileName);
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
 
         // A click on the file name column orders by name, again the other way.
@@ -1105,7 +1192,7 @@ TEST(RecordResultsScale, TheSelectedRecordsStayTheOperatorsThroughSortsAndLateRo
             clickColumn(column);
             EXPECT_EQ(std::vector<std::string>{"/rec/1.grec"}, SelectedNames(results));
             EXPECT_EQ("/rec/1.grec", FocusedName(results));
-            ASSERT_NE(nullptr, results.GetSelectedRecord());
+            ASSERT_TRUE(results.GetSelectedRecord());
             EXPECT_STREQ("/rec/1.grec", results.GetSelectedRecord()->info.szFileName);
         }
         // Several rows picked for a download, then ordered by name.
@@ -1133,7 +1220,7 @@ TEST(RecordResultsScale, TheSelectedRecordsStayTheOperatorsThroughSortsAndLateRo
         pick({1}, 1);
         found(NamedRow("/rec/s0.grec", 50, 3));
         // Before the list counts the new row, what is selected is still the operator's row.
-        ASSERT_NE(nullptr, results.GetSelectedRecord());
+        ASSERT_TRUE(results.GetSelectedRecord());
         EXPECT_STREQ("/rec/s2.grec", results.GetSelectedRecord()->info.szFileName);
         ASSERT_TRUE(listed());
         EXPECT_EQ(std::vector<std::string>{"/rec/s2.grec"}, SelectedNames(results));
