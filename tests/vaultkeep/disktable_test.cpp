@@ -294,25 +294,62 @@ TEST_F(VaultTableTest, EnabledFlagsAndSpaceSettings)
 
 namespace {
 // Drives whose space query asks the table for its reserve from another thread, as the panel and the
-// exports do while a pass measures: the answer must not wait for the measuring.
+// exports do while a pass measures: the answer must not wait for the measuring. The asking thread is
+// started before the pass and only signalled from the query: a thread started there would wait for
+// the process's loader and the machine's load, not for the table.
 class CAskingDrives : public CScriptedDrives {
 public:
+    CAskingDrives()
+        // Counted, so that a pass of the manager's own thread asking at the same time loses no answer.
+        : m_hAsk(::CreateSemaphoreW(nullptr, 0, 1000, nullptr)),
+          m_hAnswered(::CreateSemaphoreW(nullptr, 0, 1000, nullptr))
+    {
+    }
+    ~CAskingDrives() override
+    {
+        Stop();
+        ::CloseHandle(m_hAsk);
+        ::CloseHandle(m_hAnswered);
+    }
+    void Start(CIDiskCtrl* ctrl)
+    {
+        m_ctrl = ctrl;
+        m_asker = std::thread([this] {
+            while (::WaitForSingleObject(m_hAsk, INFINITE) == WAIT_OBJECT_0 && !m_bQuit) {
+                m_ctrl->GetReserve();
+                ::ReleaseSemaphore(m_hAnswered, 1, nullptr);
+            }
+        });
+    }
+    // Waits for an answer still on its way, so that the table outlives every question.
+    void Stop()
+    {
+        if (!m_asker.joinable())
+            return;
+        m_bQuit = true;
+        ::ReleaseSemaphore(m_hAsk, 1, nullptr);
+        m_asker.join();
+        m_ctrl = nullptr;
+    }
     bool QuerySpace(wchar_t letter, uint64_t& totalBytes, uint64_t& availableBytes, DWORD& error) override
     {
-        if (m_ctrl) {
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            std::thread([ctrl = m_ctrl, done] {
-                ctrl->GetReserve();
-                *done = true;
-            }).detach();
-            m_bBlocked |= !WaitFor([&] { return done->load(); }, 5000);
+        if (m_ctrl && !m_bQuit) {
+            ::ReleaseSemaphore(m_hAsk, 1, nullptr);
+            // Far longer than an answer takes on any machine; a table held while measuring never answers.
+            m_bBlocked |= ::WaitForSingleObject(m_hAnswered, 30000) != WAIT_OBJECT_0;
             m_nAsked++;
         }
         return CScriptedDrives::QuerySpace(letter, totalBytes, availableBytes, error);
     }
-    CIDiskCtrl* m_ctrl = nullptr;
     bool m_bBlocked = false;
     int m_nAsked = 0;
+
+private:
+    CIDiskCtrl* m_ctrl = nullptr;
+    HANDLE m_hAsk;
+    HANDLE m_hAnswered;
+    std::atomic<bool> m_bQuit{false};
+    std::thread m_asker;
 };
 }  // namespace
 
@@ -323,14 +360,13 @@ TEST_F(VaultTableTest, APassMeasuresTheDrivesWithoutHoldingTheTable)
     CIDiskCtrl::SetDriveQuery(&drives);
     CIDiskCtrl* ctrl = CIDiskCtrl::Instance();
     ctrl->ScanDrives();
-    drives.m_ctrl = ctrl;
+    drives.Start(ctrl);
     DiskTable snapshot;
     ctrl->SumSpareSpace(snapshot);
     ctrl->RunCleanupPass();
-    drives.m_ctrl = nullptr;
+    drives.Stop();
     EXPECT_GT(drives.m_nAsked, 0);
     EXPECT_FALSE(drives.m_bBlocked);
-    // The askers that waited finish once the lock is free, before the table goes.
     EXPECT_EQ(ctrl->GetReserve(), 1024u);
     CIDiskCtrl::Release();
     CIDiskCtrl::SetDriveQuery(&m_drives);
