@@ -465,10 +465,10 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
         EXPECT_EQ((std::vector<int>{-5, run == 0 ? -12 : -11}), status.Get());
         EXPECT_EQ(3, result.pieces);
         EXPECT_TRUE(result.bytes == picture) << run;
-        // The snapshot does not start over.
+        // The end is reported first, then the channel's thread stops it; it does not start over.
+        EXPECT_TRUE(WaitFor([&] { return snap.IsStopping(); })) << run;
         Sleep(300);
         EXPECT_EQ(run + 1, dir.Count(3, 1));
-        EXPECT_TRUE(snap.IsStopping());
         EXPECT_EQ(0, snap.StopSnap());
     }
     auto requests = media.Requests();

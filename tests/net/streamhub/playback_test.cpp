@@ -121,7 +121,9 @@ TEST_F(PlaybackTest, PlaysTheWholeFileFromTheCacheAndEndsWithMinus16)
     EXPECT_NE(std::wstring::npos, cachePath.find(L"qev"));
     ASSERT_TRUE(WaitFor([&] { return codes.Get().size() == 3; }));
     EXPECT_EQ((std::vector<int>{-5, -12, -16}), codes.Get());
-    EXPECT_FALSE(play.IsStarted());
+    // The end is reported first, then the pool's thread stops the playback: the host's stop must
+    // find nothing left to stop.
+    EXPECT_TRUE(WaitFor([&] { return !play.IsStarted(); }));
     auto fed = play.Fed();
     ASSERT_EQ(100u, fed.size());
     for (size_t i = 0; i < fed.size(); ++i)

@@ -12,6 +12,7 @@
 #include "iosearchdevice.h"
 #include "iosearchserver.h"
 #include "testclock.h"
+#include "waitfor.h"
 
 using FakeWire::DataSubPacket;
 using FakeWire::SourceRecord;
@@ -131,10 +132,10 @@ TEST_F(SearchTest, DeviceSearchDeliversEachFileOnceAndEndsWithComplete)
     EXPECT_EQ(7200u, FakeWire::GetU32(b, 60));
     EXPECT_EQ(std::string(300, '\0'), b.substr(64));
 
-    // A new search forgets what the last one delivered.
+    // A new search forgets what the last one delivered. It starts once the last one's thread, which
+    // goes on after its report, has ended.
     ASSERT_TRUE(sink.WaitStatus(1));
-    for (int i = 0; i < 100 && search.IsRunning(); ++i)
-        Sleep(10);
+    ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
     ASSERT_EQ(1, search.StartSearch(2026, 12, 14, 3, 4, 3600, 7200));
     ASSERT_TRUE(sink.WaitStatus(2));
     EXPECT_EQ(6u, sink.Names().size());

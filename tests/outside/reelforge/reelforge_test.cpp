@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -630,36 +631,49 @@ TEST_F(PlayHandle, RealtimeModePacesByTheStampsWithTheLeastDelayAsTarget)
 }
 
 // A display callback that closes its own play handle: the close returns at once, the thread ends
-// after the callback, and no callback follows.
+// after the callback, and no callback follows though frames still wait. The callback holds its close
+// until every frame is fed: the host must not close a handle that another of its calls still uses.
 TEST_F(PlayHandle, CloseFromTheDisplayCallbackReturns)
 {
     struct Closer {
         DecoderHandle* handle = nullptr;
         std::atomic<int> calls{0};
         std::atomic<int> result{-1};
+        HANDLE fed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        ~Closer() { CloseHandle(closed); }
-    } closer;
+        ~Closer()
+        {
+            CloseHandle(fed);
+            CloseHandle(closed);
+        }
+    };
     auto onDisplay = [](HDC, int, int, int, uint32_t, uint32_t, int, void* user) {
         auto* c = static_cast<Closer*>(user);
         if (++c->calls == 1) {
+            WaitForSingleObject(c->fed, 30000);
             c->result = FRAMECODEC_ClosePlayHandle(c->handle);
             SetEvent(c->closed);
         }
     };
     REELFORGE_DISPLAYCB callback = onDisplay;
-    closer.handle = handle;
-    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &closer, callback));
+    // Left to a callback that may still come when the close does not return.
+    auto closer = std::make_unique<Closer>();
+    closer->handle = handle;
+    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, closer.get(), callback));
+    int refused = 0;
     for (size_t i = 0; i < 10; ++i)
-        ASSERT_EQ(0, Feed(i));
+        refused += Feed(i) != 0 ? 1 : 0;
+    EXPECT_EQ(0, refused);
     handle = nullptr;  // the callback closes it
-    if (WaitForSingleObject(closer.closed, 8000) != WAIT_OBJECT_0) {
+    SetEvent(closer->fed);
+    if (WaitForSingleObject(closer->closed, 30000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "the close from the display callback did not return";
+        closer.release();
         return;
     }
-    EXPECT_EQ(0, closer.result.load());
+    EXPECT_EQ(0, closer->result.load());
     Sleep(200);
-    EXPECT_EQ(1, closer.calls.load()) << "no callback after the close";
+    EXPECT_EQ(1, closer->calls.load()) << "no callback after the close";
 }
 
 // The thread that closes a play handle owns the window the display callback sends to: the close
