@@ -23,13 +23,16 @@ int CWorkerThread::Start(Routine routine, void* argument)
     m_pRoutine = routine;
     m_pArgument = argument;
     ResetEvent(m_hStopEvent);
-    m_hThread = CreateThread(nullptr, 0, &CWorkerThread::ThreadProc, this, 0, &m_dwThreadId);
+    // Started suspended: the routine may stop or close its owner from its first step (a callback that
+    // closes what owns it), and Stop tells its own thread by the handle and id kept here.
+    m_hThread = CreateThread(nullptr, 0, &CWorkerThread::ThreadProc, this, CREATE_SUSPENDED, &m_dwThreadId);
     if (!m_hThread) {
         m_dwThreadId = 0;
         m_pRoutine = nullptr;
         m_pArgument = nullptr;
         return 0;
     }
+    ResumeThread(m_hThread);
     return 1;
 }
 

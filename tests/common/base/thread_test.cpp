@@ -119,6 +119,28 @@ TEST(WorkerThread, StopFromItsOwnThreadSignalsAndReturns)
     EXPECT_FALSE(own.thread.IsRunning());
 }
 
+// The routine's first step already finds its thread kept as its owner's (handle and id), so that a
+// stop or close from that step is known for one from its own thread, however soon the thread began.
+TEST(WorkerThread, TheRoutineFindsItsOwnThreadKeptFromItsFirstStep)
+{
+    struct Own {
+        CWorkerThread thread;
+        std::atomic<int> strangers{0};
+    } own;
+    auto routine = [](void* p) -> uint32_t {
+        auto* o = static_cast<Own*>(p);
+        if (o->thread.GetThreadId() != GetCurrentThreadId() || !o->thread.IsRunning())
+            ++o->strangers;
+        return 0;
+    };
+    // A thread that runs before its creator is back happens a few times in a thousand starts.
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(1, own.thread.Start(routine, &own));
+        ASSERT_EQ(1, own.thread.Stop(30000));
+    }
+    EXPECT_EQ(0, own.strangers.load()) << "starts whose routine ran before its thread was kept";
+}
+
 // A user-interface thread that stops a worker which, on its way out, sends to one of that thread's
 // windows: the sent message is served while Stop waits; posted messages stay queued.
 TEST(WorkerThread, StopOnAUiThreadServesMessagesTheWorkerSends)
