@@ -1,6 +1,7 @@
 #include "recordingdays.h"
 #include <cstring>
 #include <cwchar>
+#include <functional>
 
 namespace {
 int64_t FileTimeValue(const FILETIME& time)
@@ -117,18 +118,21 @@ bool CRecordingDays::IsPlainFolderChain(const std::wstring& root, const std::wst
     return true;
 }
 
-void CRecordingDays::CollectDayFolders(const std::wstring& folder, int depth, std::vector<DayFolderRecord>& list,
-                                       DayFolderRecord& oldest, const std::wstring& today)
+bool CRecordingDays::WalkDayFolders(const std::wstring& folder, int depth, const std::wstring& today,
+                                    const std::function<bool(const std::wstring&, const WIN32_FIND_DATAW&)>& visit)
 {
     if (depth <= 0)
-        return;
+        return true;
     WIN32_FIND_DATAW found = {};
     HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return;
+        return true;
+    bool going = true;
     do {
-        if (m_host.IsStopping())
+        if (m_host.IsStopping()) {
+            going = false;
             break;
+        }
         // A link may lead anywhere, even back above the cleanup folder: never entered or taken.
         if (!IsFolder(found) || IsLink(found) || IsDotName(found.cFileName))
             continue;
@@ -138,13 +142,21 @@ void CRecordingDays::CollectDayFolders(const std::wstring& folder, int depth, st
             continue;
         // Logins and devices may carry any name, a date's too: only the recorder's depth holds days.
         if (depth > 1) {
-            CollectDayFolders(path, depth - 1, list, oldest, today);
+            going = WalkDayFolders(path, depth - 1, today, visit);
             continue;
         }
-        if (!IsDayFolderName(found.cFileName) || today == found.cFileName)
+        if (!IsDayFolderName(found.cFileName) || today == found.cFileName || m_host.IsStuckDay(path))
             continue;
-        if (m_host.IsStuckDay(path))
-            continue;
+        going = visit(path, found);
+    } while (going && ::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return going;
+}
+
+void CRecordingDays::CollectDayFolders(const std::wstring& folder, int depth, std::vector<DayFolderRecord>& list,
+                                       DayFolderRecord& oldest, const std::wstring& today)
+{
+    WalkDayFolders(folder, depth, today, [&](const std::wstring& path, const WIN32_FIND_DATAW& day) {
         // A day without a recording of the recorder is no one's to delete, nor the oldest.
         bool recordings = false;
         WIN32_FIND_DATAW file = {};
@@ -152,69 +164,46 @@ void CRecordingDays::CollectDayFolders(const std::wstring& folder, int depth, st
         if (files != INVALID_HANDLE_VALUE) {
             do {
                 recordings = !IsFolder(file) && !IsLink(file) && !(file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
-                             IsRecordingFileName(file.cFileName, found.cFileName) &&
+                             IsRecordingFileName(file.cFileName, day.cFileName) &&
                              IsRecordingFile(path + L"\\" + file.cFileName);
             } while (!recordings && ::FindNextFileW(files, &file));
             ::FindClose(files);
         }
         if (!recordings)
-            continue;
+            return true;
         DayFolderRecord record = {};
         wcsncpy(record.szPath, path.c_str(), 259);
-        wcsncpy(record.szDay, found.cFileName, 11);
-        record.ftCreated = found.ftCreationTime;
+        wcsncpy(record.szDay, day.cFileName, 11);
+        record.ftCreated = day.ftCreationTime;
         if (IsEmptyRecord(oldest) || ::CompareFileTime(&record.ftCreated, &oldest.ftCreated) < 0)
             oldest = record;
         // The oldest only moves back: a day past the week of the oldest so far is past the final one's too.
         if (IsWithinWeek(record.ftCreated, oldest.ftCreated))
             list.push_back(record);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+        return true;
+    });
 }
 
 uint64_t CRecordingDays::CountDayRecordings(const std::wstring& folder, int depth, const std::wstring& today,
                                             uint64_t enough)
 {
     uint64_t bytes = 0;
-    CountInto(folder, depth, today, enough, bytes);
-    return bytes;
-}
-
-void CRecordingDays::CountInto(const std::wstring& folder, int depth, const std::wstring& today, uint64_t enough,
-                               uint64_t& bytes)
-{
-    if (depth <= 0 || bytes >= enough)
-        return;
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (m_host.IsStopping() || bytes >= enough)
-            break;
-        if (!IsFolder(found) || IsLink(found) || IsDotName(found.cFileName))
-            continue;
-        std::wstring path = folder + L"\\" + found.cFileName;
-        if (path.size() > 259)
-            continue;
-        if (depth > 1) {
-            CountInto(path, depth - 1, today, enough, bytes);
-            continue;
-        }
-        if (!IsDayFolderName(found.cFileName) || today == found.cFileName || m_host.IsStuckDay(path))
-            continue;
+    if (enough == 0)
+        return 0;
+    WalkDayFolders(folder, depth, today, [&](const std::wstring& path, const WIN32_FIND_DATAW& day) {
         WIN32_FIND_DATAW file = {};
         HANDLE files = ::FindFirstFileW((path + L"\\*").c_str(), &file);
         if (files == INVALID_HANDLE_VALUE)
-            continue;
+            return true;
         do {
             if (!IsFolder(file) && !IsLink(file) && !(file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
-                IsRecordingFileName(file.cFileName, found.cFileName))
+                IsRecordingFileName(file.cFileName, day.cFileName))
                 bytes += (static_cast<uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
         } while (bytes < enough && ::FindNextFileW(files, &file));
         ::FindClose(files);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+        return bytes < enough;
+    });
+    return bytes;
 }
 
 uint64_t CRecordingDays::DeleteDayRecordings(const std::wstring& folder, const wchar_t* day, bool* left)

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,11 @@ public:
     static bool IsWithinWeek(const FILETIME& created, const FILETIME& oldest);
 
 private:
-    void CountInto(const std::wstring& folder, int depth, const std::wstring& today, uint64_t enough, uint64_t& bytes);
+    // Calls visit(path, entry) for each day folder below `folder` that a pass may take: not today's, not
+    // one an earlier pass could not empty, reached through no link. False from visit, or the host
+    // stopping, ends the walk (and makes the result false).
+    bool WalkDayFolders(const std::wstring& folder, int depth, const std::wstring& today,
+                        const std::function<bool(const std::wstring&, const WIN32_FIND_DATAW&)>& visit);
 
     IDayWalkHost& m_host;
 };
