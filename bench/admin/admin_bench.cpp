@@ -19,6 +19,7 @@
 #include <vector>
 #include "benchdevconfig.h"
 #include "benchprobe.h"
+#include "benchlogin.h"
 #include "benchutil.h"
 #include "devices/devstore.h"
 #include "admin/dlgdevextinfo.h"
@@ -35,8 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
 
 // The fleet's vehicles that need attention, as the device store holds them after a login and a status
 // poll: ended and ending service periods, disk alarms in the last status, long silences. Every
@@ -76,24 +75,11 @@ void PickAsked(const CFakeFleet& fleet, std::map<int, DevInfoRecord>& records, s
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform platform;
     CFakePlatform::Options o;
-    o.port = 0;
-    o.tickMs = 0;
     o.fleet = 10000;
-    if (!platform.Start(o)) {
-        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+    if (!BenchStartAndLogIn(platform, o))
         return 1;
-    }
-    LINKDESK_Initialize();
-    LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
-    if (!PumpUntil([] { return g_login != -1; }, 20000) || g_login != GPS_LOGIN_SUCCESS) {
-        printf("no login (%d)\n", g_login.load());
-        return 1;
-    }
     LINKDESK_MCStartWork();
     const CFakeFleet fleet = platform.Fleet();
     std::map<int, DevInfoRecord> asked;

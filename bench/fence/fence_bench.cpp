@@ -17,6 +17,7 @@
 #include <vector>
 #include "benchfleet.h"
 #include "benchprobe.h"
+#include "benchlogin.h"
 #include "benchutil.h"
 #include "cdialog.h"
 #include "devices/devfactory.h"
@@ -39,8 +40,6 @@ const double kProbeGoalMs = 200;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
 
 // The dialog without message boxes: a failure it would show is printed.
 class CBenchFence : public CDlgFenceTrackQuery {
@@ -110,24 +109,11 @@ SYSTEMTIME Time(int hour)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform platform;
     CFakePlatform::Options o;
-    o.port = 0;
-    o.tickMs = 0;
     o.fleet = kFleet;
-    if (!platform.Start(o)) {
-        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+    if (!BenchStartAndLogIn(platform, o))
         return 1;
-    }
-    LINKDESK_Initialize();
-    LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
-    if (!PumpUntil([] { return g_login != -1; }, 20000) || g_login != GPS_LOGIN_SUCCESS) {
-        printf("no login (%d)\n", g_login.load());
-        return 1;
-    }
     CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
     const CFakeFleet fleet = platform.Fleet();
     StoreFleet(fleet);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "benchprobe.h"
+#include "benchlogin.h"
 #include "benchutil.h"
 #include "ctallybookapp.h"
 #include "dlgreport.h"
@@ -31,8 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
 
 SYSTEMTIME Day(int hour, int minute, int second)
 {
@@ -51,27 +50,14 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const uint32_t rows = argc > 2 ? static_cast<uint32_t>(std::max(22, atoi(argv[2]))) : 100000;
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform platform;
     CFakePlatform::Options o;
-    o.port = 0;
-    o.tickMs = 0;
     o.fleet = 6;
     o.logYear = 2026;
     o.logMonth = 12;
     o.logDay = 14;
-    if (!platform.Start(o)) {
-        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+    if (!BenchStartAndLogIn(platform, o))
         return 1;
-    }
-    LINKDESK_Initialize();
-    LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
-    if (!PumpUntil([] { return g_login != -1; }, 20000) || g_login != GPS_LOGIN_SUCCESS) {
-        printf("no login (%d)\n", g_login.load());
-        return 1;
-    }
     // The English client's texts, as the build installs them beside the program.
     SetReportLanguageFile((std::wstring(GetProgramFolder()) + L"plugin\\Report\\english").c_str());
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include "benchfleet.h"
+#include "benchlogin.h"
 #include "benchutil.h"
 #include "devices/devfactory.h"
 #include "devices/devstore.h"
@@ -25,35 +26,15 @@ protected:
     }
 };
 
-inline std::atomic<int>& BenchLoginCode()
-{
-    static std::atomic<int> code{-1};
-    return code;
-}
-
-inline void CALLBACK BenchOnLogin(int code, void*) { BenchLoginCode() = code; }
-
-// WinSock, the platform (of `fleet` vehicles, 0 its default) and the login; false with the reason printed.
+// The platform (of `fleet` vehicles, 0 its default), the login and the message centre working; false
+// with the reason printed.
 inline bool BenchStartAndLogIn(CFakePlatform& platform, int fleet = 0)
 {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform::Options o;
-    o.port = 0;
-    o.tickMs = 0;
     if (fleet > 0)
         o.fleet = fleet;
-    if (!platform.Start(o)) {
-        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+    if (!BenchStartAndLogIn(platform, o))
         return false;
-    }
-    LINKDESK_Initialize();
-    LINKDESK_RegLoginMsg(nullptr, &BenchOnLogin);
-    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
-    if (!PumpUntil([] { return BenchLoginCode() != -1; }, 20000) || BenchLoginCode() != GPS_LOGIN_SUCCESS) {
-        printf("no login (%d)\n", BenchLoginCode().load());
-        return false;
-    }
     LINKDESK_MCStartWork();
     return true;
 }
