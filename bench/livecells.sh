@@ -19,28 +19,34 @@ source "$root/tools/wine-env.sh"
 wine_env_start "$build" "$(build_source "$build")"
 # The fake servers run in a Wine prefix of their own, with a wineserver of their own: the one measured
 # then serves the client alone, as the platform's servers would be on other machines. (Run without
-# the script, the bench starts the fake in its own prefix, and that wineserver serves both.)
+# the script, the bench starts the fake in its own prefix, and that wineserver serves both.) The fake
+# reads its clip from the checkout's drive, as the tests do; its server stays for the whole script.
 fake_prefix="$build/wineprefix-fake"
-WINEPREFIX="$fake_prefix" wine_env_drives "$build" ""
-if [ ! -f "$fake_prefix/system.reg" ]; then
-  WINEPREFIX="$fake_prefix" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null || true
-fi
-WINEPREFIX="$fake_prefix" /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
 fake_out=$(mktemp)
-trap 'WINEPREFIX="$fake_prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1; rm -f "$fake_out"; wine_env_stop' EXIT
+trap 'WINEPREFIX="$fake_prefix" "$VEXRA_WINESERVER" -k >/dev/null 2>&1; rm -f "$fake_out"; wine_env_stop' EXIT
+WINEPREFIX="$fake_prefix" wine_env_drives "$build" "$(build_source "$build")"
+WINEPREFIX="$fake_prefix" "$VEXRA_WINESERVER" -k >/dev/null 2>&1 && WINEPREFIX="$fake_prefix" "$VEXRA_WINESERVER" -w
+WINEPREFIX="$fake_prefix" "$VEXRA_WINESERVER" -p </dev/null >/dev/null 2>&1 ||
+  { echo "the fake servers' Wine server did not start in $fake_prefix" >&2; exit 1; }
+if [ ! -f "$fake_prefix/system.reg" ]; then
+  WINEPREFIX="$fake_prefix" wine_env_quiet wineboot -i || true
+fi
 # Starts the fake for one run and prints its two ports; the fake ends when the bench closes its
 # control connection.
 start_fake() {
   : >"$fake_out"
   (cd "$build/bin" && WINEPREFIX="$fake_prefix" exec /usr/lib/wine/wine64 bench_livecells.exe serve) \
-    </dev/null >"$fake_out" 2>/dev/null &
-  local line=
-  for _ in $(seq 300); do
-    line=$(tr -d '\r' <"$fake_out" | awk '$1 == "ports" { print $2, $3; exit }')
-    [ -n "$line" ] && break
+    </dev/null >"$fake_out" 2>&1 &
+  local fake=$! line= waited=0
+  until line=$(tr -d '\r' <"$fake_out" | awk '$1 == "ports" { print $2, $3; exit }') && [ -n "$line" ]; do
+    if ! kill -0 "$fake" 2>/dev/null || [ "$waited" -ge $((VEXRA_START_BOUND * 10)) ]; then
+      echo "the fake servers did not start in their prefix; they said:" >&2
+      tr -d '\r' <"$fake_out" >&2
+      return 1
+    fi
     sleep 0.1
+    waited=$((waited + 1))
   done
-  [ -n "$line" ] || { echo "the fake servers did not start in their prefix" >&2; return 1; }
   echo "$line"
 }
 results=$(mktemp)

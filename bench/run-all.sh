@@ -5,10 +5,24 @@
 # test command has built everything.
 # Usage: bash bench/run-all.sh [build folder] [name ...]   (names: the table's benchmark column;
 # none: all)
+# Exit status: 0 when every row wanted was measured and none missed its goal; 1 otherwise (the table
+# says which).
+# As root it runs where nothing but the build folder, the compiler cache and /tmp can be written
+# (tools/host-readonly.sh), as the test command does.
+#
+# A row: a line "run NAME COMMAND..." below. The command writes its whole output to
+# bench-logs/NAME.log and prints its figures there as bench/figure.sh's bench_figure makes them
+# ("figure: NAME | what | unit | goal | min | median | max | verdict"); a row whose command printed no
+# figure is "not measured" and fails the run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
+if [ -z "${VEXRA_HOST_READONLY:-}" ] && bash "$root/tools/host-readonly.sh" --can; then
+  ccache_dir=${CCACHE_DIR:-/var/cache/vexra-ccache}
+  mkdir -p "$ccache_dir"
+  exec bash "$root/tools/host-readonly.sh" "$build" "$ccache_dir" -- bash "$0" "$build" "$@"
+fi
 only=" $* "
 logs="$build/bench-logs"
 mkdir -p "$logs"
@@ -18,11 +32,13 @@ started=$(date '+%Y-%m-%d %H:%M')
 
 wanted() { [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]]; }
 
-# name, then the command; its figure lines are gathered from the log.
+# name, then the command; its figure lines are gathered from the log (only this run's logs are read).
+ran=()
 run() {
   local name=$1
   shift
   wanted "$name" || return 0
+  ran+=("$logs/$name.log")
   echo "== $name: $*" >&2
   local begin=$SECONDS
   "$@" >"$logs/$name.log" 2>&1
@@ -80,9 +96,13 @@ run report in_bin bench_report.exe
 wine_env_stop
 trap - EXIT
 
+if [ ${#ran[@]} = 0 ]; then
+  echo "run-all.sh: no benchmark is named$only" >&2
+  exit 1
+fi
 echo
 echo "Benchmarks of $started on $cores cores, load at the start $load (logs: $logs)"
-cat "$logs"/*.log | tr -d '\r' | grep '^figure:' | sed 's/^figure: //' | awk -F' [|] ' '
+table=$(cat "${ran[@]}" | tr -d '\r' | grep '^figure:' | sed 's/^figure: //' | awk -F' [|] ' '
   # A figure printed by several runs of its benchmark (bench/login) joins their medians.
   {
     key = $1 SUBSEP $2
@@ -116,4 +136,10 @@ cat "$logs"/*.log | tr -d '\r' | grep '^figure:' | sed 's/^figure: //' | awk -F'
       printf "%-15s %-58s %-10s %-9s %30s  %s\n", bench[key], substr(what[key], 1, 58), unit[key], goal[key],
         sprintf("%.2f / %.2f / %.2f", lo, median, hi), verdict
     }
-  }'
+  }')
+echo "$table"
+# Every row wanted measured and none missing its goal, or the run fails.
+if grep -q 'not measured$\|MISS' <<<"$table"; then
+  echo "run-all.sh: $(grep -c 'not measured$\|MISS' <<<"$table") of $(($(wc -l <<<"$table") - 1)) figures not measured or missing their goal" >&2
+  exit 1
+fi

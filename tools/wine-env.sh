@@ -1,6 +1,7 @@
-# Sourced by the scripts that run Windows programs: one private Wine prefix per build folder,
-# one wineserver kept alive for the run (programs then start in well under a second), and one
-# Xvfb for the programs that open windows.
+# Sourced by the scripts that run Windows programs: one private Wine prefix per build folder, one
+# Wine session for the whole run (a wineserver that stays, and Wine's services started once), and one
+# Xvfb for the programs that open windows. Two runs on one machine never share a display, a prefix or
+# a sound server (tools/pulse-env.sh).
 
 # The drive letters the prefix has besides C: (its own drive_c). Programs run from the build folder's
 # drive, so the client's folders at the root of its program drive ("V:\GPS_DOWNLOAD\...") lie inside
@@ -10,8 +11,20 @@
 export VEXRA_BUILD_DRIVE=v:
 export VEXRA_SOURCE_DRIVE=s:
 
+# The server itself, not Debian's /usr/lib/wine/wineserver: that is a wrapper that adds -p0, a server
+# that quits as soon as no program of the prefix runs, and every restart would start Wine's services
+# again inside whichever program came next (in its process group, so a test killed at its bound would
+# take them along).
+VEXRA_WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$VEXRA_WINESERVER" ] || VEXRA_WINESERVER=$(command -v wineserver || echo wineserver)
+# Seconds the display and the sound server may take to come up: a loaded machine (two suites and
+# busy processes beside them) starts them in far more than the usual tenth of a second.
+VEXRA_START_BOUND=${VEXRA_START_BOUND:-120}
+
 # wine_env_start BUILD [SOURCE]: SOURCE is the checkout BUILD was made from, for the programs that read
 # it (tests and benchmarks); the client's run leaves it out and reaches nothing but the build folder.
+# Fails, saying why, when the display or the Wine session cannot be started; what it started by then
+# is stopped again.
 wine_env_start() {
   local build=$1 source=${2:-}
   export VEXRA_WINEPREFIX="$build/wineprefix"
@@ -34,27 +47,77 @@ wine_env_start() {
   wine_env_drives "$build" "$source"
   # The display first: Wine's desktop process, started by wineboot below, picks the graphics
   # driver for every later program of the prefix; without a display it picks none.
-  if [ -z "${DISPLAY:-}" ] || [ -n "${VEXRA_OWN_XVFB:-}" ]; then
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    # shellcheck disable=SC2086
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp ${VEXRA_XVFB_OPTIONS:-} >/dev/null 2>&1 &
-    VEXRA_XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  fi
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-  fi
-  /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
-  # Start Wine's own services now, with no output attached: a service started by the first test
-  # program inherits that program's output pipe, and CTest would wait for the pipe to close forever.
-  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  wine_env_display || { wine_env_stop; return 1; }
+  wine_env_session || { wine_env_stop; return 1; }
   # A crashing program must end, not wait in Wine's debugger: point the debugger at nothing.
-  /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d vexra-no-debugger /f >/dev/null 2>&1 </dev/null || true
+  wine_env_quiet reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d vexra-no-debugger /f
   # No window manager runs on Xvfb: Wine would wait 2 s for one whenever a captioned window hides.
-  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+  wine_env_quiet reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
   vaultkeep_seed
+}
+
+# A Wine program of the session's own set-up: in a session of its own, so that what it starts (Wine's
+# services) belongs to no test's process group, and with no output attached, so that no service holds
+# a caller's output pipe open (CTest would wait for it to close forever).
+wine_env_quiet() { setsid -w /usr/lib/wine/wine64 "$@" </dev/null >/dev/null 2>&1; }
+
+# A private Xvfb unless a display is given (VEXRA_OWN_XVFB=1 asks for one anyway). Xvfb picks a free
+# display number itself (-displayfd) and writes it once it takes connections, so no number is guessed
+# and no two runs share a display.
+wine_env_display() {
+  [ -z "${DISPLAY:-}" ] || [ -n "${VEXRA_OWN_XVFB:-}" ] || return 0
+  local ready="$HOME/.xvfb-display" log="$HOME/.xvfb.log" number= waited=0
+  rm -f "$ready"
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${VEXRA_XVFB_OPTIONS:-} 3>"$ready" >"$log" 2>&1 </dev/null &
+  VEXRA_XVFB_PID=$!
+  # A whole line: the number and its newline, written at once when the server is ready.
+  until read -r number 2>/dev/null <"$ready" && [ -n "$number" ]; do
+    if ! kill -0 "$VEXRA_XVFB_PID" 2>/dev/null; then
+      echo "wine-env.sh: Xvfb ended at its start:" >&2
+      tail -n 20 "$log" >&2
+      return 1
+    fi
+    if [ "$waited" -ge $((VEXRA_START_BOUND * 10)) ]; then
+      echo "wine-env.sh: Xvfb took no connections within $VEXRA_START_BOUND s" >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  export DISPLAY=":$number"
+}
+
+# The prefix's wineserver, persistent until wine_env_stop ends it, started before any program of the
+# prefix runs; then wineboot makes or updates the prefix and starts Wine's services, once for the run.
+wine_env_session() {
+  local log="$HOME/.wineserver.log" status=0
+  # Our servers no longer quit by themselves: one still running here was left by a run of this build
+  # folder that did not end cleanly. It goes, with whatever still runs in it.
+  if "$VEXRA_WINESERVER" -k >/dev/null 2>&1; then
+    echo "wine-env.sh: a Wine session of an earlier run still ran in $WINEPREFIX: ended" >&2
+    "$VEXRA_WINESERVER" -w >/dev/null 2>&1 || true
+  fi
+  # -p: persistent until killed. The server forks into a session of its own and returns once it
+  # serves; 2 would mean another server holds the prefix.
+  "$VEXRA_WINESERVER" -p </dev/null >"$log" 2>&1 || status=$?
+  if [ "$status" != 0 ]; then
+    echo "wine-env.sh: the Wine server of $WINEPREFIX did not start (wineserver -p: status $status$([ "$status" != 2 ] || echo ", another server holds the prefix"))" >&2
+    cat "$log" >&2
+    return 1
+  fi
+  # A new prefix is made (-i); in a made one wineboot starts Wine's services. The registry files
+  # tell a made prefix: the server writes them when it ends, at the latest.
+  if [ -f "$WINEPREFIX/system.reg" ]; then
+    wine_env_quiet wineboot || true
+    return 0
+  fi
+  status=0
+  wine_env_quiet wineboot -i || status=$?
+  if [ "$status" != 0 ] || [ ! -d "$WINEPREFIX/drive_c/windows/system32" ]; then
+    echo "wine-env.sh: wineboot did not make the prefix $WINEPREFIX (status $status)" >&2
+    return 1
+  fi
 }
 
 # The checkout a build folder was configured from.
@@ -93,10 +156,15 @@ vaultkeep_seed() {
 }
 
 wine_env_stop() {
-  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${WINEPREFIX:-}" ]; then
+    "$VEXRA_WINESERVER" -k >/dev/null 2>&1 || true
+    "$VEXRA_WINESERVER" -w >/dev/null 2>&1 || true
+  fi
   if [ -n "${VEXRA_XVFB_PID:-}" ]; then
     kill "$VEXRA_XVFB_PID" 2>/dev/null || true
     wait "$VEXRA_XVFB_PID" 2>/dev/null || true
+    VEXRA_XVFB_PID=
+    unset DISPLAY
   fi
 }
 

@@ -20,8 +20,9 @@ mkdir -p "$temps"
 temp=$(mktemp -d "$temps/$(basename "$1" .exe).XXXXXX")
 export VEXRA_TEST_TEMP="C:\\vexra-test-temp\\${temp##*/}\\"
 out=$temp.out
-# Under tools/test.sh: what appeared at the host's root or in the home while this program ran is
-# noted with its name (VEXRA_LEFTOVERS/made.txt), so the run's own check can say who made it.
+# Under tools/test.sh where the host cannot be made read-only (its fallback): what appeared at the
+# host's root or in the home while this program ran is noted with its name
+# (VEXRA_LEFTOVERS/made.txt), so the run's own check can say who made it.
 if [ -n "${VEXRA_LEFTOVERS:-}" ]; then
   source "$(dirname "$0")/wine-env.sh"
   outside_listing >"$temp.outside"

@@ -69,6 +69,71 @@ Folder Identify(const std::wstring& path)
 }
 
 std::wstring DriveRoot(wchar_t letter) { return std::wstring(1, letter) + L":\\"; }
+
+std::wstring FromUtf8(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    std::wstring wide(text.size(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? n : 0);
+    return wide;
+}
+
+// A whole file; files of the kernel's /proc report no size, so it is read until it ends.
+std::string ReadAll(const std::wstring& path)
+{
+    std::string text;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(h);
+    return text;
+}
+
+// A variable of this process's Linux environment. Wine hands HOME to Windows programs under no name.
+std::wstring HostVariable(const std::string& name)
+{
+    const std::string environment = ReadAll(HostPath(L"/proc/self/environ"));
+    size_t at = 0;
+    while (at < environment.size()) {
+        size_t end = environment.find('\0', at);
+        if (end == std::string::npos)
+            end = environment.size();
+        if (environment.compare(at, name.size() + 1, name + "=") == 0)
+            return FromUtf8(environment.substr(at + name.size() + 1, end - at - name.size() - 1));
+        at = end + 1;
+    }
+    return std::wstring();
+}
+
+// An entry of the build folder's CMakeCache.txt ("NAME:TYPE=value").
+std::wstring CacheEntry(const std::wstring& build, const std::string& name)
+{
+    const std::string cache = ReadAll(HostPath(build + L"/CMakeCache.txt"));
+    size_t at = 0;
+    while (at < cache.size()) {
+        size_t end = cache.find('\n', at);
+        if (end == std::string::npos)
+            end = cache.size();
+        const std::string line = cache.substr(at, end - at);
+        const size_t equals = line.find('=');
+        if (line.compare(0, name.size() + 1, name + ":") == 0 && equals != std::string::npos) {
+            std::string value = line.substr(equals + 1);
+            while (!value.empty() && value.back() == '\r')
+                value.pop_back();
+            return FromUtf8(value);
+        }
+        at = end + 1;
+    }
+    return std::wstring();
+}
 }  // namespace
 
 // The prefix maps no drive to the host's root: a program that writes to "<drive>:\GPS_DOWNLOAD" or
@@ -106,14 +171,58 @@ TEST(WinePrefix, ProgramsRunFromTheBuildFoldersDrive)
     EXPECT_NE(L'C', module[0]);
 }
 
+// The prefix has exactly three drives: C: (its own drive_c), the build folder's, which programs run
+// from, and the checkout's, which the tests read their data from. Any other letter would reach the
+// host beyond them.
+TEST(WinePrefix, TheDrivesAreCTheBuildFolderAndTheCheckout)
+{
+    const std::wstring prefix = Variable(L"WINEPREFIX");
+    ASSERT_FALSE(prefix.empty());
+    const std::wstring build = Parent(prefix);
+    // The checkout the build folder was configured from.
+    const std::wstring checkout = CacheEntry(build, "CMAKE_HOME_DIRECTORY");
+    ASSERT_FALSE(checkout.empty()) << "no CMAKE_HOME_DIRECTORY in the build folder's CMakeCache.txt";
+    const struct {
+        wchar_t letter;
+        std::wstring host;
+        const char* what;
+    } drives[] = {
+        {L'C', prefix + L"/drive_c", "the prefix's drive_c"},
+        {VX_BUILD_DRIVE_ROOT[0], build, "the build folder"},
+        {VX_SOURCE_DRIVE_ROOT[0], checkout, "the checkout"},
+    };
+    DWORD expected = 0;
+    for (const auto& drive : drives) {
+        expected |= 1u << (drive.letter - L'A');
+        const Folder host = Identify(HostPath(drive.host));
+        ASSERT_TRUE(host.found) << drive.what << " cannot be reached through \\\\?\\unix";
+        EXPECT_TRUE(Identify(DriveRoot(drive.letter)) == host) << char(drive.letter) << ": is not " << drive.what;
+    }
+    const DWORD drivesSeen = GetLogicalDrives();
+    for (int bit = 0; bit < 26; ++bit)
+        EXPECT_EQ((expected >> bit) & 1u, (drivesSeen >> bit) & 1u)
+            << char('A' + bit) << ((drivesSeen >> bit) & 1u ? ": is a drive too" : ": is missing");
+}
+
 // What the libraries a program loads keep between runs (Mesa's shader cache, fontconfig's cache) goes
 // below the build folder, never to the account's home.
 TEST(WinePrefix, CachesLieInsideTheBuildFolder)
 {
     const std::wstring build = Parent(Variable(L"WINEPREFIX")) + L"/";
     ASSERT_GT(build.size(), 1u);
-    for (const wchar_t* name : {L"XDG_CACHE_HOME", L"XDG_CONFIG_HOME", L"XDG_DATA_HOME", L"MESA_SHADER_CACHE_DIR"}) {
+    for (const wchar_t* name :
+         {L"XDG_CACHE_HOME", L"XDG_CONFIG_HOME", L"XDG_DATA_HOME", L"XDG_STATE_HOME", L"MESA_SHADER_CACHE_DIR"}) {
         const std::wstring value = Variable(name);
         EXPECT_EQ(0u, value.rfind(build, 0)) << name << " lies outside the build folder";
     }
+}
+
+// The home Wine and the libraries a program loads keep their files in is the build folder's own.
+TEST(WinePrefix, TheHomeLiesInsideTheBuildFolder)
+{
+    const std::wstring build = Parent(Variable(L"WINEPREFIX")) + L"/";
+    ASSERT_GT(build.size(), 1u);
+    const std::wstring home = HostVariable("HOME");
+    ASSERT_FALSE(home.empty()) << "no HOME in the process's environment";
+    EXPECT_EQ(0u, home.rfind(build, 0)) << "HOME lies outside the build folder";
 }
