@@ -91,13 +91,20 @@ wine_env_display() {
 # The prefix's wineserver, persistent until wine_env_stop ends it, started before any program of the
 # prefix runs; then wineboot makes or updates the prefix and starts Wine's services, once for the run.
 wine_env_session() {
-  local log="$HOME/.wineserver.log" status=0
-  # Our servers no longer quit by themselves: one still running here was left by a run of this build
-  # folder that did not end cleanly. It goes, with whatever still runs in it.
+  local log="$HOME/.wineserver.log" status=0 me=$BASHPID
+  # While another run of this build folder still runs, its session stays and this run stops here.
+  if wine_env_other_owner; then
+    echo "wine-env.sh: another run (process $(cut -d' ' -f1 "$WINEPREFIX/.vexra-session")) uses the Wine" \
+      "prefix $WINEPREFIX; this one stops" >&2
+    return 1
+  fi
+  # Our servers no longer quit by themselves: one still running here was left by a run that did not
+  # end cleanly. It goes, with whatever still runs in it.
   if "$VEXRA_WINESERVER" -k >/dev/null 2>&1; then
-    echo "wine-env.sh: a Wine session of an earlier run still ran in $WINEPREFIX: ended" >&2
+    echo "wine-env.sh: a Wine session left by an earlier run in $WINEPREFIX: ended" >&2
     "$VEXRA_WINESERVER" -w >/dev/null 2>&1 || true
   fi
+  echo "$me $(wine_env_started "$me")" >"$WINEPREFIX/.vexra-session"
   # -p: persistent until killed. The server forks into a session of its own and returns once it
   # serves; 2 would mean another server holds the prefix.
   "$VEXRA_WINESERVER" -p </dev/null >"$log" 2>&1 || status=$?
@@ -118,6 +125,18 @@ wine_env_session() {
     echo "wine-env.sh: wineboot did not make the prefix $WINEPREFIX (status $status)" >&2
     return 1
   fi
+}
+
+# A process's start time (in clock ticks since boot), empty when it has gone.
+wine_env_started() { awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null; }
+
+# Whether the prefix's session belongs to another shell that still runs: the owner's process and its
+# start time are kept in the prefix (a pid alone may have been reused).
+wine_env_other_owner() {
+  local pid= started=
+  read -r pid started 2>/dev/null <"$WINEPREFIX/.vexra-session" || return 1
+  [ -n "$pid" ] && [ -n "$started" ] && [ "$pid" != "$BASHPID" ] &&
+    [ "$(wine_env_started "$pid")" = "$started" ]
 }
 
 # The checkout a build folder was configured from.
@@ -156,9 +175,11 @@ vaultkeep_seed() {
 }
 
 wine_env_stop() {
-  if [ -n "${WINEPREFIX:-}" ]; then
+  # Another run's session (this one found it and stopped) is left to that run.
+  if [ -n "${WINEPREFIX:-}" ] && ! wine_env_other_owner; then
     "$VEXRA_WINESERVER" -k >/dev/null 2>&1 || true
     "$VEXRA_WINESERVER" -w >/dev/null 2>&1 || true
+    rm -f "$WINEPREFIX/.vexra-session"
   fi
   if [ -n "${VEXRA_XVFB_PID:-}" ]; then
     kill "$VEXRA_XVFB_PID" 2>/dev/null || true
