@@ -81,7 +81,7 @@ std::wstring FromUtf8(const std::string& text)
     return wide;
 }
 
-// A whole file; files of the kernel's /proc report no size, so it is read until it ends.
+// A whole file, read until it ends.
 std::string ReadAll(const std::wstring& path)
 {
     std::string text;
@@ -95,22 +95,6 @@ std::string ReadAll(const std::wstring& path)
         text.append(buffer, got);
     CloseHandle(h);
     return text;
-}
-
-// A variable of this process's Linux environment. Wine hands HOME to Windows programs under no name.
-std::wstring HostVariable(const std::string& name)
-{
-    const std::string environment = ReadAll(HostPath(L"/proc/self/environ"));
-    size_t at = 0;
-    while (at < environment.size()) {
-        size_t end = environment.find('\0', at);
-        if (end == std::string::npos)
-            end = environment.size();
-        if (environment.compare(at, name.size() + 1, name + "=") == 0)
-            return FromUtf8(environment.substr(at + name.size() + 1, end - at - name.size() - 1));
-        at = end + 1;
-    }
-    return std::wstring();
 }
 
 // An entry of the build folder's CMakeCache.txt ("NAME:TYPE=value").
@@ -217,12 +201,14 @@ TEST(WinePrefix, CachesLieInsideTheBuildFolder)
     }
 }
 
-// The home Wine and the libraries a program loads keep their files in is the build folder's own.
+// The home Wine and the libraries a program loads keep their files in is the build folder's own. Wine
+// hands HOME to Windows programs only as WINEHOMEDIR, an NT path: on the build folder's drive when
+// the home lies inside it, \??\unix\... when it lies outside every drive.
 TEST(WinePrefix, TheHomeLiesInsideTheBuildFolder)
 {
-    const std::wstring build = Parent(Variable(L"WINEPREFIX")) + L"/";
-    ASSERT_GT(build.size(), 1u);
-    const std::wstring home = HostVariable("HOME");
-    ASSERT_FALSE(home.empty()) << "no HOME in the process's environment";
-    EXPECT_EQ(0u, home.rfind(build, 0)) << "HOME lies outside the build folder";
+    const std::wstring home = Variable(L"WINEHOMEDIR");
+    ASSERT_FALSE(home.empty()) << "Wine names no home (WINEHOMEDIR)";
+    const std::wstring onBuildDrive = std::wstring(L"\\??\\") + VX_BUILD_DRIVE_ROOT + L"\\";
+    EXPECT_EQ(0, _wcsnicmp(home.c_str(), onBuildDrive.c_str(), onBuildDrive.size()))
+        << "HOME lies outside the build folder: " << std::string(home.begin(), home.end());
 }
