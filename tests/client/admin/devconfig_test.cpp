@@ -35,6 +35,7 @@
 #include "pump.h"
 #include "waitfor.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 const UINT kProbeMessage = WM_USER + 7001;
@@ -984,7 +985,7 @@ private:
         EnumThreadWindows(
             m_uiThread,
             [](HWND window, LPARAM value) -> BOOL {
-                if (!IsWindowVisible(window) || !GetDlgItem(window, 1194) || !GetDlgItem(window, 1204))
+                if (!UserCanActOn(window) || !GetDlgItem(window, 1194) || !GetDlgItem(window, 1204))
                     return TRUE;
                 *reinterpret_cast<HWND*>(value) = window;
                 return FALSE;

@@ -27,6 +27,7 @@
 #include "usersetup.h"
 #include "alarms/vehicletextdlg.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 struct Found {
@@ -57,14 +58,15 @@ BOOL CALLBACK FindCaptionStart(HWND window, LPARAM lParam)
 {
     Found* found = reinterpret_cast<Found*>(lParam);
     const std::wstring caption = ::WindowText(window);
-    if (std::wstring(caption).rfind(found->caption, 0) == 0 && IsWindowVisible(window)) {
+    if (std::wstring(caption).rfind(found->caption, 0) == 0 && UserCanActOn(window)) {
         found->window = window;
         return FALSE;
     }
     return TRUE;
 }
 
-// A shown window of this thread whose caption is the text followed by "-" and a vehicle's name.
+// A window of this thread a user could act on (shown and enabled) whose caption is the text followed by
+// "-" and a vehicle's name.
 HWND VisibleVehicleWindow(int captionTextId)
 {
     Found found;

@@ -13,6 +13,7 @@
 #include "messageboxdlg.h"
 #include "testpictures.h"
 #include "uitestres.h"
+#include "userwindows.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::vector<HWND> OpenBoxes()
         [](HWND h, LPARAM p) -> BOOL {
             wchar_t cls[16] = {};
             GetClassNameW(h, cls, 16);
-            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h))
+            if (wcscmp(cls, L"#32770") == 0 && UserCanActOn(h))
                 reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
             return TRUE;
         },
