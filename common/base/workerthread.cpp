@@ -1,5 +1,12 @@
 #include "workerthread.h"
 #include "logwriter.h"
+#include <atomic>
+
+namespace {
+std::atomic<CWorkerThread::StartHook> s_startHook{nullptr};
+}
+
+void CWorkerThread::SetStartHookForTests(StartHook hook) { s_startHook = hook; }
 
 CWorkerThread::CWorkerThread()
     : m_hThread(nullptr), m_dwThreadId(0), m_hStopEvent(CreateEvent(nullptr, TRUE, FALSE, nullptr)),
@@ -25,9 +32,14 @@ int CWorkerThread::Start(Routine routine, void* argument)
     ResetEvent(m_hStopEvent);
     // Started suspended: the routine may stop or close its owner from its first step (a callback that
     // closes what owns it), and Stop tells its own thread by the handle and id kept here.
-    m_hThread = CreateThread(nullptr, 0, &CWorkerThread::ThreadProc, this, CREATE_SUSPENDED, &m_dwThreadId);
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, &CWorkerThread::ThreadProc, this, CREATE_SUSPENDED, &id);
+    if (thread)
+        if (StartHook hook = s_startHook)
+            hook(thread);
+    m_hThread = thread;
+    m_dwThreadId = thread ? id : 0;
     if (!m_hThread) {
-        m_dwThreadId = 0;
         m_pRoutine = nullptr;
         m_pArgument = nullptr;
         return 0;

@@ -34,6 +34,11 @@ public:
     bool IsRunning() const { return m_hThread != nullptr; }
     DWORD GetThreadId() const { return m_dwThreadId; }
 
+    // Tests only: called by Start with the new thread's handle before Start keeps it, to let a test
+    // hold Start there and see whether the thread may already run.
+    using StartHook = void (*)(HANDLE thread);
+    static void SetStartHookForTests(StartHook hook);
+
 protected:
     virtual uint32_t Run();
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+#include "userwindows.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ BOOL CALLBACK CancelDialogWindow(HWND hWnd, LPARAM)
 {
     wchar_t name[16] = {};
     GetClassNameW(hWnd, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(hWnd)) {
+    if (lstrcmpW(name, L"#32770") == 0 && UserCanActOn(hWnd)) {
         PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
         ++g_cancelled;
         return FALSE;

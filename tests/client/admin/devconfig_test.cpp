@@ -35,6 +35,7 @@
 #include "pump.h"
 #include "waitfor.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 const UINT kProbeMessage = WM_USER + 7001;
@@ -161,7 +162,12 @@ protected:
         MergeFleet(platform->Fleet());
         platform->SetDeviceFault("all", "normal");
         ClearPanelLog();
+        // The library's own time moves only when a case moves it: its time-out (an unanswered command
+        // fails after some seconds) would otherwise race the fake's answer on a loaded machine, where
+        // the answer may take longer than that; a case that wants the time-out moves the clock.
+        TestClock::Freeze(TestClock::Now());
     }
+    void TearDown() override { TestClock::Release(); }
     // The platform of the suite: its devices keep their state in the suite's folder across restarts.
     static CFakePlatform::Options PlatformOptions()
     {
@@ -984,7 +990,7 @@ private:
         EnumThreadWindows(
             m_uiThread,
             [](HWND window, LPARAM value) -> BOOL {
-                if (!IsWindowVisible(window) || !GetDlgItem(window, 1194) || !GetDlgItem(window, 1204))
+                if (!UserCanActOn(window) || !GetDlgItem(window, 1194) || !GetDlgItem(window, 1204))
                     return TRUE;
                 *reinterpret_cast<HWND*>(value) = window;
                 return FALSE;

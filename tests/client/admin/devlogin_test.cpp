@@ -13,6 +13,7 @@
 #include "langfile.h"
 #include "pump.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 struct Stored {
@@ -169,7 +170,7 @@ ShownLogin g_shown;
 // program on the shared display may take away meanwhile.
 BOOL CALLBACK FindLoginDialog(HWND window, LPARAM found)
 {
-    if (::WindowText(window).compare(0, 6, L"t39731") != 0)
+    if (!UserCanActOn(window) || ::WindowText(window).compare(0, 6, L"t39731") != 0)
         return TRUE;
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;

@@ -10,6 +10,7 @@
 #include "messageboxdlg.h"
 #include "tempfolder.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ BOOL CALLBACK EndOne(HWND hWnd, LPARAM)
 {
     wchar_t cls[64] = {};
     GetClassNameW(hWnd, cls, 64);
-    if (!IsWindowVisible(hWnd) || wcscmp(cls, L"#32770") != 0)
+    if (!UserCanActOn(hWnd) || wcscmp(cls, L"#32770") != 0)
         return TRUE;
     CWnd* object = CWnd::FromHandlePermanent(hWnd);
     if (auto* box = object ? dynamic_cast<CMessageBoxDlg*>(object) : nullptr) {

@@ -33,6 +33,7 @@
 #include "usersetup.h"
 #include "videotesthelpers.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 using VideoTest::PumpUntil;
 
@@ -57,13 +58,14 @@ BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param)
 BOOL CALLBACK MatchTop(HWND hwnd, LPARAM param)
 {
     auto* s = reinterpret_cast<Search*>(param);
-    if (!IsWindowVisible(hwnd))
+    if (!UserCanActOn(hwnd))
         return TRUE;
     EnumChildWindows(hwnd, &MatchChild, param);
     return s->found ? FALSE : TRUE;
 }
 
-// A shown control with this id in any shown window of this thread whose parent also holds `sibling`.
+// A shown control with this id in a window of this thread a user could act on (shown and enabled)
+// whose parent also holds `sibling`.
 HWND FindControl(int controlId, int sibling)
 {
     Search search = {controlId, sibling, nullptr};

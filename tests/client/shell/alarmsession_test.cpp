@@ -171,6 +171,9 @@ void CALLBACK OperateLinkage(HWND, UINT, UINT_PTR, DWORD)
     op->busy = true;
     CDlgAlarmLink* link = FindShown<CDlgAlarmLink>();
     CMessageBoxDlg* box = FindShown<CMessageBoxDlg>();
+    // Only what a user could act on: the dialog behind the save's box waits until the box is answered.
+    if (link && !IsWindowEnabled(link->m_hWnd))
+        link = nullptr;
     if (op->step == 0 && link) {
         HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&link->GetTree(), op->vehicleId);
         if (!item || !link->GetTree().SelectItem(item) || link->GetCurrentDevice() != op->vehicleId)

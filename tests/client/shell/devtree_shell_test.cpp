@@ -43,6 +43,7 @@
 #include "videotesthelpers.h"
 #include "video/live/videownd.h"
 #include "video/control/voicesessions.h"
+#include "userwindows.h"
 
 using VideoTest::PumpUntil;
 
@@ -64,14 +65,14 @@ BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM param)
 {
     auto* s = reinterpret_cast<DialogSearch*>(param);
 
-    if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, s->controlId)) {
+    if (UserCanActOn(hwnd) && GetDlgItem(hwnd, s->controlId)) {
         s->found = hwnd;
         return FALSE;
     }
     return TRUE;
 }
 
-// A shown top-level dialog of this thread that holds the control.
+// A top-level dialog of this thread a user could act on (shown and enabled) that holds the control.
 HWND FindDialogWith(int controlId)
 {
     DialogSearch search = {controlId, nullptr};

@@ -33,6 +33,7 @@
 #include "core/useroptions.h"
 #include "waitfor.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 // The login dialog from the program's own template, on a login thread of its own, against the fake
 // platform in this process and the real linkdesk. Language texts are "T<id>", so a shown text names
@@ -228,7 +229,7 @@ protected:
         const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
         HWND found = nullptr;
         auto find = [](HWND hwnd, LPARAM param) -> BOOL {
-            if (!dynamic_cast<CUpgradePromptDlg*>(CWnd::FromHandlePermanent(hwnd)) || !::IsWindowVisible(hwnd))
+            if (!dynamic_cast<CUpgradePromptDlg*>(CWnd::FromHandlePermanent(hwnd)) || !UserCanActOn(hwnd))
                 return TRUE;
             *reinterpret_cast<HWND*>(param) = hwnd;
             return FALSE;
@@ -626,7 +627,7 @@ TEST_F(LoginRoad, ThePortDialogsNumberIsTheOneThatLogsIn)
         EnumThreadWindows(
             thread,
             [](HWND hwnd, LPARAM found) {
-            if (dynamic_cast<CPortDlg*>(CWnd::FromHandlePermanent(hwnd)) && IsWindowVisible(hwnd)) {
+            if (dynamic_cast<CPortDlg*>(CWnd::FromHandlePermanent(hwnd)) && UserCanActOn(hwnd)) {
                 *reinterpret_cast<HWND*>(found) = hwnd;
                 return FALSE;
             }

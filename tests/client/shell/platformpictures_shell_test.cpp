@@ -47,6 +47,8 @@ BOOL CALLBACK EachWindow(HWND wnd, LPARAM)
     if (!g_watch || wnd == g_watch->main || !IsWindowVisible(wnd))
         return TRUE;
     if (GetDlgItem(wnd, IDC_SNAPSHOT_FOLDER) && GetDlgItem(wnd, IDC_SNAPSHOT_PICTURE)) {
+        if (!IsWindowEnabled(wnd))
+            return TRUE;  // a box in front of it is answered first
         const std::wstring title = ::WindowText(wnd);
         g_watch->titles.push_back(title);
         PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);

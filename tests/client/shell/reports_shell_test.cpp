@@ -34,6 +34,7 @@
 #include "core/useroptions.h"
 #include "usersetup.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct ChooserDriver {
     static bool s_confirmed;
     static BOOL CALLBACK Match(HWND window, LPARAM found)
     {
-        if (::IsWindowVisible(window) && ::GetDlgItem(window, kChooserTree)) {
+        if (UserCanActOn(window) && ::GetDlgItem(window, kChooserTree)) {
             *reinterpret_cast<HWND*>(found) = window;
             return FALSE;
         }

@@ -18,6 +18,7 @@
 #include "core/useroptions.h"
 #include "programresources.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 // Cancels the first modal dialog of the kind it waits for and remembers that it saw it.
@@ -30,7 +31,7 @@ ModalCloser* g_closer = nullptr;
 BOOL CALLBACK CloseOne(HWND hWnd, LPARAM)
 {
     CWnd* object = CWnd::FromHandlePermanent(hWnd);
-    if (!object || !IsWindowVisible(hWnd) || !g_closer->isKind(object))
+    if (!object || !UserCanActOn(hWnd) || !g_closer->isKind(object))
         return TRUE;
     ++g_closer->seen;
     PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);

@@ -27,11 +27,13 @@
 #include "usersetup.h"
 #include "alarms/vehicletextdlg.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 namespace {
 struct Found {
     std::wstring caption;
     HWND window = nullptr;
+    bool actable = false;
 };
 
 BOOL CALLBACK FindCaption(HWND window, LPARAM lParam)
@@ -57,17 +59,20 @@ BOOL CALLBACK FindCaptionStart(HWND window, LPARAM lParam)
 {
     Found* found = reinterpret_cast<Found*>(lParam);
     const std::wstring caption = ::WindowText(window);
-    if (std::wstring(caption).rfind(found->caption, 0) == 0 && IsWindowVisible(window)) {
+    const bool fits = found->actable ? UserCanActOn(window) : IsWindowVisible(window) != FALSE;
+    if (std::wstring(caption).rfind(found->caption, 0) == 0 && fits) {
         found->window = window;
         return FALSE;
     }
     return TRUE;
 }
 
-// A shown window of this thread whose caption is the text followed by "-" and a vehicle's name.
-HWND VisibleVehicleWindow(int captionTextId)
+// A window of this thread whose caption is the text followed by "-" and a vehicle's name: one a user could
+// act on (shown and enabled) for a step that acts on it, any shown one for a check that only looks.
+HWND VisibleVehicleWindow(int captionTextId, bool actable = true)
 {
     Found found;
+    found.actable = actable;
     found.caption = std::wstring(CLangTable::GetInstance()->GetString(captionTextId)) + L"-";
     EnumThreadWindows(GetCurrentThreadId(), FindCaptionStart, reinterpret_cast<LPARAM>(&found));
     return found.window;
@@ -284,7 +289,7 @@ TEST_F(TextChatSession, TheTreesSmsWindowEntryOnTheRootListsEveryVehicle)
         tree->SendMessage(WM_COMMAND, CDlgDevTree::kSmsWindowCommand, 0);
         CDialog* window = main.GetDialogs().GetSmsWindowDlg();
         ASSERT_TRUE(window && window->IsWindowVisible());
-        EXPECT_EQ(nullptr, VisibleVehicleWindow(39731));
+        EXPECT_EQ(nullptr, VisibleVehicleWindow(39731, false));
         const size_t expected = CVehicleTextDlg::CollectVehicleIds(1, 0).size();
         EXPECT_EQ(8u, expected);
         EXPECT_EQ(expected, static_cast<size_t>(window->SendDlgItemMessage(1104, LVM_GETITEMCOUNT, 0, 0)));

@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "tempfolder.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 // vexra.exe itself, copied into a folder whose name has spaces, started, its login cancelled.
 namespace {
@@ -25,7 +26,7 @@ BOOL CALLBACK FindLogin(HWND hwnd, LPARAM param)
     auto* search = reinterpret_cast<LoginWindow*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == search->process && IsWindowVisible(hwnd) && GetDlgItem(hwnd, 1003) && GetDlgItem(hwnd, 1004)) {
+    if (pid == search->process && UserCanActOn(hwnd) && GetDlgItem(hwnd, 1003) && GetDlgItem(hwnd, 1004)) {
         search->found = hwnd;
         return FALSE;
     }

@@ -121,6 +121,20 @@ TEST(WorkerThread, StopFromItsOwnThreadSignalsAndReturns)
 
 // The routine's first step already finds its thread kept as its owner's (handle and id), so that a
 // stop or close from that step is known for one from its own thread, however soon the thread began.
+// Start is held, by its hook, before it keeps the thread: a thread that may already run there is let
+// run its first step first, the order that otherwise comes only a few times in a thousand starts.
+namespace {
+HANDLE g_firstStep = nullptr;
+void LetTheRoutineRunFirst(HANDLE thread)
+{
+    // A suspended thread counts 1 and cannot run yet; waiting for it would only stall.
+    const DWORD suspended = SuspendThread(thread);
+    ResumeThread(thread);
+    if (suspended == 0)
+        WaitForSingleObject(g_firstStep, 30000);
+}
+}  // namespace
+
 TEST(WorkerThread, TheRoutineFindsItsOwnThreadKeptFromItsFirstStep)
 {
     struct Own {
@@ -131,9 +145,21 @@ TEST(WorkerThread, TheRoutineFindsItsOwnThreadKeptFromItsFirstStep)
         auto* o = static_cast<Own*>(p);
         if (o->thread.GetThreadId() != GetCurrentThreadId() || !o->thread.IsRunning())
             ++o->strangers;
+        SetEvent(g_firstStep);
         return 0;
     };
-    // A thread that runs before its creator is back happens a few times in a thousand starts.
+    struct Hooked {
+        Hooked()
+        {
+            g_firstStep = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            CWorkerThread::SetStartHookForTests(&LetTheRoutineRunFirst);
+        }
+        ~Hooked()
+        {
+            CWorkerThread::SetStartHookForTests(nullptr);
+            CloseHandle(g_firstStep);
+        }
+    } hooked;
     for (int i = 0; i < 2000; ++i) {
         ASSERT_EQ(1, own.thread.Start(routine, &own));
         ASSERT_EQ(1, own.thread.Stop(30000));

@@ -2,6 +2,7 @@
 // button, with the main window disabled meanwhile; CloseOwnedDialogs on nested boxes; the field
 // validators on a real edit control.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "messageboxdlg.h"
 #include "testpictures.h"
 #include "uitestres.h"
+#include "userwindows.h"
 
 namespace {
 
@@ -50,7 +52,9 @@ std::vector<HWND> OpenBoxes()
 // the safety net of a test gone wrong.
 HWND BoxToDrive(int& ticks)
 {
+    // Only a box a user could act on: one disabled behind another box is not driven.
     std::vector<HWND> boxes = OpenBoxes();
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](HWND box) { return !UserCanActOn(box); }), boxes.end());
     if (boxes.empty())
         return nullptr;
     if (++ticks > 200) {

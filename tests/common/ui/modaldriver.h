@@ -3,10 +3,12 @@
 #include <ole2.h>
 #include "cwinapp.h"
 #include "cwnd.h"
+#include "userwindows.h"
 
 // A test with a main frame whose modal windows the test ends itself: every 20 ms, while the code under
-// test waits in a modal loop, each visible window of the thread that has a window object is offered to
-// Drive, which answers false once it has acted on one (the walk then waits for the next tick).
+// test waits in a modal loop, each window of the thread a user could act on (shown and enabled: never
+// a dialog disabled behind the box in front of it) that has a window object is offered to Drive, front
+// first, which answers false once it has acted on one (the walk then waits for the next tick).
 class ModalDriverTest : public ::testing::Test {
 protected:
     virtual bool Drive(HWND window, CWnd* object) = 0;
@@ -33,17 +35,13 @@ protected:
     CWnd m_frame;
 
 private:
-    static BOOL CALLBACK Offer(HWND window, LPARAM)
-    {
-        if (!s_current || !IsWindowVisible(window))
-            return TRUE;
-        CWnd* object = CWnd::FromHandlePermanent(window);
-        return !object || s_current->Drive(window, object);
-    }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
-        if (s_current)
-            EnumThreadWindows(GetCurrentThreadId(), Offer, 0);
+        for (HWND window : UserWindows(GetCurrentThreadId())) {
+            CWnd* object = CWnd::FromHandlePermanent(window);
+            if (!s_current || (object && !s_current->Drive(window, object)))
+                return;
+        }
     }
 
     inline static ModalDriverTest* s_current = nullptr;

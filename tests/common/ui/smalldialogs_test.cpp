@@ -9,6 +9,7 @@
 #include "numberedit.h"
 #include "portdlg.h"
 #include "uiservices.h"
+#include "userwindows.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct Driver {
     int messageBoxes = 0;
     const wchar_t* portText = nullptr;
     bool portTyped = false;
+    int disabledOffered = 0;
 };
 class PortStore : public CUiServices {
 public:
@@ -29,6 +31,8 @@ class SmallDialogsTest : public ModalDriverTest {
 protected:
     bool Drive(HWND hWnd, CWnd* object) override
     {
+        if (!IsWindowEnabled(hWnd))
+            ++m_driver.disabledOffered;
         if (dynamic_cast<CMessageBoxDlg*>(object)) {
             ++m_driver.messageBoxes;
             PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
@@ -91,6 +95,27 @@ TEST_F(SmallDialogsTest, PortMustBeDigitsFrom1To65535)
         EXPECT_EQ(r.stored, store.port) << r.text;
     }
     CUiServices::Install(nullptr);
+}
+
+// The driver offers only windows a user could act on, whatever the stacking: here a disabled window of
+// the thread stands in front of the port dialog and of the box that the wrong port brings, as a dialog
+// disabled behind its box stood in front of it in a run on a loaded display. Acting on such a window
+// ends the walk before the box, which then stays open for ever.
+TEST_F(SmallDialogsTest, TheDriverOffersNoDisabledWindowWhateverStandsInFront)
+{
+    CWnd disabled;
+    ASSERT_TRUE(disabled.CreateEx(WS_EX_TOPMOST, nullptr, L"disabled", WS_POPUP | WS_VISIBLE | WS_DISABLED, 0, 0, 600,
+                                  500, nullptr, nullptr));
+    PortStore store;
+    CUiServices::Install(&store);
+    m_driver = Driver();
+    m_driver.portText = L"0";
+    CPortDlg dlg(&m_frame);
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(1, m_driver.messageBoxes);
+    EXPECT_EQ(0, m_driver.disabledOffered);
+    CUiServices::Install(nullptr);
+    disabled.DestroyWindow();
 }
 
 class NumberEditTest : public ::testing::Test {
@@ -247,7 +272,7 @@ void CALLBACK CloseLoading(HWND, UINT, UINT_PTR, DWORD)
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND hWnd, LPARAM) -> BOOL {
-            if (dynamic_cast<CLoadingDlg*>(CWnd::FromHandlePermanent(hWnd)))
+            if (dynamic_cast<CLoadingDlg*>(CWnd::FromHandlePermanent(hWnd)) && UserCanActOn(hWnd))
                 PostMessageW(hWnd, 9216, 0, 0);
             return TRUE;
         },

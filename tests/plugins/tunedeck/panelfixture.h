@@ -20,6 +20,7 @@
 #include "tunedeck.h"
 #include "waitfor.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 // Tree labels and slots of the pages.
 const wchar_t kNormalPage[] = L"Normal Settings";
@@ -375,7 +376,7 @@ private:
     }
     static BOOL CALLBACK Close(HWND window, LPARAM self)
     {
-        if (IsWindowVisible(window) && QuietText(window) == L"Note") {
+        if (UserCanActOn(window) && QuietText(window) == L"Note") {
             CPromptCloser* closer = static_cast<CPromptCloser*>(reinterpret_cast<void*>(self));
             {
                 std::lock_guard<std::mutex> hold(closer->m_lock);
@@ -426,7 +427,7 @@ private:
             m_uiThread,
             [](HWND window, LPARAM param) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(param);
-                if (IsWindowVisible(window) && (*s->match)(window)) {
+                if (UserCanActOn(window) && (*s->match)(window)) {
                     s->found = window;
                     return FALSE;
                 }

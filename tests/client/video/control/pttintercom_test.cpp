@@ -17,6 +17,7 @@
 #include "video/core/videosettings.h"
 #include "videotesthelpers.h"
 #include "windowtext.h"
+#include "userwindows.h"
 
 using VideoTest::Pump;
 using VideoTest::PumpUntil;
@@ -77,7 +78,7 @@ private:
             GetCurrentThreadId(),
             [](HWND h, LPARAM) -> BOOL {
                 auto* box = dynamic_cast<CMessageBoxDlg*>(CWnd::FromHandlePermanent(h));
-                if (box && IsWindowVisible(h)) {
+                if (box && UserCanActOn(h)) {
                     s_messages.push_back(box->GetMessageText().GetString());
                     PostMessageW(h, WM_COMMAND, IDOK, 0);
                 }

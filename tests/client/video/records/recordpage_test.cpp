@@ -890,7 +890,12 @@ TEST_F(EnglishRecordPage, AnAnswerWithoutEndStopsAtTheRowLimitWithANotice)
     ASSERT_EQ(1u, c->texts.size());
     EXPECT_EQ(CString(L"The list stopped at 5000 files: the search was ended there."), c->texts[0]);
     EXPECT_TRUE(PumpUntil([&] { return Logged("search of " + v.idno + ": the client left the answer"); }));
-    VideoTest::PumpUntil([] { return false; }, 500);
+    // The search ended (its thread posts nothing more once stopped): what could still come is a status
+    // or a batch of files already queued, so everything queued is handled before the counts are read.
+    EXPECT_TRUE(PumpUntil([] {
+        MSG queued;
+        return !PeekMessageW(&queued, nullptr, WM_RECORD_SEARCH_STATUS, WM_RECORD_FOUND, PM_NOREMOVE);
+    }));
     EXPECT_EQ(5000, m_page->GetResults()->GetRowCount());
     EXPECT_EQ(5000, m_page->GetResults()->GetFileList().GetItemCount());
     EXPECT_EQ(1u, c->texts.size());
