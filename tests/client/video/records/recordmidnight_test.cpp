@@ -175,9 +175,10 @@ TEST_F(RecordMidnight, ARecordingOverMidnightIsDrawnPlayedAndSoughtLikeAnyOther)
 
         // The axis finds it where its bar is, and plays it from the clicked second's place in it.
         EXPECT_EQ(c.hitAt85850, AxisPlays(row, 85850));
-        if (c.hitAt85850)
+        if (c.hitAt85850) {
             EXPECT_TRUE(PumpUntil([&] { return Logged(name + " channel " + std::to_string(c.channel) + " from " +
                                                       std::to_string((85850 - c.start) * 1000) + " ms"); }));
+        }
         EXPECT_EQ(c.hitAt300, AxisPlays(row, 300));
 
         // Sixty seconds in: the length asked for, the play time and the slider.
