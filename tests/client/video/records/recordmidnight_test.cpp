@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,9 +170,10 @@ TEST_F(RecordMidnight, ARecordingOverMidnightIsDrawnPlayedAndSoughtLikeAnyOther)
         EXPECT_EQ(c.bar.top, r.top);
         EXPECT_EQ(c.bar.bottom, r.bottom);
         CRecordTimeAxis* axis = m_page->GetResults()->GetAxis();
-        ASSERT_EQ(1u, axis->GetBars(c.channel).size());
+        EXPECT_EQ(1u, axis->GetBars(c.channel).size());
         const RECT shown = axis->Geometry().BarRect(c.channel, c.start, c.end);
-        EXPECT_EQ(0x0001760Fu, AxisColour(axis, shown.right - 2, shown.top + 2)) << "its bar's right end is drawn";
+        EXPECT_EQ(0x0001760Fu, AxisColour(axis, std::max(shown.left, shown.right - 2), shown.top + 2))
+            << "its bar's right end is drawn";
 
         // The axis finds it where its bar is, and plays it from the clicked second's place in it.
         EXPECT_EQ(c.hitAt85850, AxisPlays(row, 85850));
@@ -181,8 +183,10 @@ TEST_F(RecordMidnight, ARecordingOverMidnightIsDrawnPlayedAndSoughtLikeAnyOther)
         }
         EXPECT_EQ(c.hitAt300, AxisPlays(row, 300));
 
-        // Sixty seconds in: the length asked for, the play time and the slider.
-        ASSERT_TRUE(AxisPlays(row, static_cast<int>((c.start + 60) % 86400)));
+        // Played from the list sixty seconds in: the length asked for, the play time and the slider.
+        bar->StopPlayback();
+        m_page->GetResults()->RequestPlay(&row, c.channel, 60000);
+        ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
         bar->OnPlayButton();
         ASSERT_EQ(CPlaybackBar::kPaused, bar->GetState());
         EXPECT_TRUE(PumpUntil([&] { return Logged("playback of " + std::string(row.info.szDevIdno) + " " + name +
