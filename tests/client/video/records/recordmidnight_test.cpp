@@ -30,7 +30,7 @@ CFakePlatform* g_platform = nullptr;
 struct MidnightCase {
     int channel;
     uint32_t start, end;
-    RECT bar;                  // in the axis of a client rectangle 0, 0, 500, 200 with 4 rows, row 0
+    RECT bar;                   // in the axis of a client rectangle 0, 0, 500, 200 with 4 rows, row 0
     bool hitAt85850, hitAt300;  // a double-click on its channel's row plays it
     int lengthMs;
     const wchar_t* timeAt60s;  // the play time 60 seconds into it
@@ -54,8 +54,8 @@ protected:
     static void TearDownTestSuite() { VideoTest::StopRecordPlatform(g_platform); }
     void SetUp() override
     {
-        m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600, nullptr,
-                                 nullptr, nullptr, nullptr);
+        m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600,
+                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(m_host);
         m_page = new CRecordSearchPage(CWnd::FromHandle(m_host));
         ASSERT_TRUE(m_page->Create(m_page->m_nIDTemplate, CWnd::FromHandle(m_host)));
@@ -178,8 +178,10 @@ TEST_F(RecordMidnight, ARecordingOverMidnightIsDrawnPlayedAndSoughtLikeAnyOther)
         // The axis finds it where its bar is, and plays it from the clicked second's place in it.
         EXPECT_EQ(c.hitAt85850, AxisPlays(row, 85850));
         if (c.hitAt85850) {
-            EXPECT_TRUE(PumpUntil([&] { return Logged(name + " channel " + std::to_string(c.channel) + " from " +
-                                                      std::to_string((85850 - c.start) * 1000) + " ms"); }));
+            EXPECT_TRUE(PumpUntil([&] {
+                return Logged(name + " channel " + std::to_string(c.channel) + " from " +
+                              std::to_string((85850 - c.start) * 1000) + " ms");
+            }));
         }
         EXPECT_EQ(c.hitAt300, AxisPlays(row, 300));
 
@@ -189,8 +191,10 @@ TEST_F(RecordMidnight, ARecordingOverMidnightIsDrawnPlayedAndSoughtLikeAnyOther)
         ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
         bar->OnPlayButton();
         ASSERT_EQ(CPlaybackBar::kPaused, bar->GetState());
-        EXPECT_TRUE(PumpUntil([&] { return Logged("playback of " + std::string(row.info.szDevIdno) + " " + name +
-                                                  ": length " + std::to_string(c.lengthMs) + " ms"); }));
+        EXPECT_TRUE(PumpUntil([&] {
+            return Logged("playback of " + std::string(row.info.szDevIdno) + " " + name + ": length " +
+                          std::to_string(c.lengthMs) + " ms");
+        }));
         int position = -1;
         CString text;
         EXPECT_TRUE(PumpUntil([&] { return bar->GetSession()->GetPlayPosition(position, text); }, 10000));
