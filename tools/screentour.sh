@@ -1297,6 +1297,48 @@ tour_batch() {
   fi
 }
 
+# A recording over midnight (record-midnight-axis.png, record-midnight-playback.png): the tree's first
+# vehicle holds on its first channel one from 23:50:00 to 00:10:00 of the next day. Its channel selected,
+# the record tab's download-server search lists its day; the time axis (found on the screen by its fill,
+# #F2F2F2, one row a channel) shows the bar from 23:50 to the day's end; a double-click on it at 23:54
+# plays it from there, and the slider moves on.
+axis_box() {
+  xwd -root -display "$DISPLAY" | convert xwd:- -crop 1030x424+250+600 +repage -fill black +opaque '#F2F2F2' \
+    -fill white -opaque '#F2F2F2' -format '%@' info: 2>/dev/null
+}
+tour_midnight() {
+  if command -v xdotool >/dev/null; then
+    if start_run 3; then
+      xdotool mousemove 50 159 click 1
+      sleep 1
+      xdotool mousemove 135 175 click 1
+      sleep 1
+      xdotool mousemove 654 24 click 1
+      sleep 2
+      xdotool mousemove 32 345 click 1
+      sleep 0.5
+      xdotool mousemove 203 527 click 1
+      wait_until 20 since_mark 'download search recordings' || echo "the record search asked for nothing" >&2
+      sleep 3
+      screenshot record-midnight-axis
+      local box w h x y
+      box=$(axis_box)
+      if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
+        w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=$((250 + BASH_REMATCH[3])) y=$((600 + BASH_REMATCH[4]))
+        # 23:54 of the day; the middle of the first of the vehicle's four rows.
+        xdotool mousemove $((x + 86040 * w / 86400)) $((y + (h - 16) / 8)) click --repeat 2 --delay 80 1
+        wait_until 20 since_mark '^playback of .*-235000-001000-.* from ' ||
+          echo "the double-click on the midnight bar played nothing: see $build/fakeplatform.log" >&2
+        sleep 8
+        screenshot record-midnight-playback
+      else
+        echo "the record time axis was not found on the screen" >&2
+      fi
+    fi
+    end_run
+  fi
+}
+
 # Pixels of the played line's blue (#2060E0) in the track page's map.
 track_drawn() {
   local n
@@ -1356,6 +1398,7 @@ tour_steps=(
   "Bus 129 - Parameter configuration | tour_file_config | devconfig-file"
   "Select devices; Parameter configuration | tour_batch | batch"
   "the track page | tour_track | track"
+  "the record search: a recording over midnight | tour_midnight | record-midnight-axis record-midnight-playback"
 )
 # Some steps alone (VEXRA_TOUR_STEPS="tour_track ..."): the saved login the main step would leave first.
 [ -z "${VEXRA_TOUR_STEPS:-}" ] ||

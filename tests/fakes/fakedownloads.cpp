@@ -154,7 +154,7 @@ std::string CFakeDownloads::RecordingBytes(const CFakeRecordings& recordings, co
 {
     std::string s = ContainerHead(vehicle, file.channel, year, month, day, file.start);
     const uint64_t start = CFakeRecordings::StartStamp(year, month, day, file.start);
-    const size_t frames = recordings.FrameCount(file.end - file.start);
+    const size_t frames = recordings.FrameCount(CFakeRecordings::Span(file));
     for (size_t i = 0; i < frames && s.size() < file.size; ++i) {
         const CFakeRecordings::Frame f = recordings.FrameAt(start, i);
         if (s.size() + kFrameHeadBytes + f.bytes->size() > file.size)

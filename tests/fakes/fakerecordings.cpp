@@ -184,7 +184,7 @@ std::vector<CFakeRecordings::File> CFakeRecordings::Make(const CFakeFleet::Vehic
             const uint32_t nameMask = channel == 98 ? mask : channel < 8 ? 1u << channel : 0;
             f.name = onDevice ? MdvName(year, month, day, start, type, channel, nameMask)
                               : GrecName(v.idno, year, month, day, start, end, type, channel);
-            const uint64_t bytes = MediaBytes(end - start);
+            const uint64_t bytes = MediaBytes(Span(f));
             f.size = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
         } else if (kind == 1) {
             char name[96];
@@ -202,13 +202,24 @@ std::vector<CFakeRecordings::File> CFakeRecordings::Make(const CFakeFleet::Vehic
     };
     for (int ch = 0; ch < v.nChannels; ++ch) {
         Random r(Seed(v.idno, ch, year, month, day));
-        for (uint32_t t = r.Between(0, 1200); t < 86400;) {
+        // The vehicle whose days end over midnight: its first channel's day begins at 00:00:00 with a
+        // ten-minute file; both its first channels' files end a minute before 23:50:00.
+        const bool midnight = v.idno == kMidnightVehicle && ch <= kMidnightChannel + 1;
+        const uint32_t last = midnight ? kMidnightStart - 60 : 86399;
+        uint32_t first = r.Between(0, 1200);
+        if (midnight && ch == kMidnightChannel) {
+            add(ch, 0, 0, 600, 0, 2);
+            first = 600 + 60 + first;
+        }
+        for (uint32_t t = first; t < last;) {
             const uint32_t length = r.Between(600, 1800);
-            const uint32_t end = std::min<uint32_t>(t + length, 86399);
+            const uint32_t end = std::min<uint32_t>(t + length, last);
             if (end > t)
                 add(ch, 0, t, end, 0, 2);
             t = end + r.Between(60, 1800);
         }
+        if (midnight)
+            add(ch, 0, kMidnightStart, ch == kMidnightChannel ? kMidnightEnd : 86399, 0, 2);
         const uint32_t alarms = r.Between(2, 5);
         for (uint32_t i = 0; i < alarms; ++i) {
             const uint32_t start = r.Between(0, 86000);
@@ -270,7 +281,7 @@ std::vector<CFakeRecordings::File> CFakeRecordings::Search(const CFakeFleet::Veh
             continue;
         if (recordType != -1 && f.type != recordType)
             continue;
-        if (f.end < begin || f.start > end)
+        if (f.start + Span(f) < begin || f.start > end)
             continue;
         out.push_back(f);
     }

@@ -8,6 +8,10 @@
 // clock, made from a seed of (vehicle, channel, day) so every run and every test sees the same files.
 // Normal files of 10 to 30 minutes with gaps, alarm files of 1 to 5 minutes, a picture every hour
 // (on the device also most quarter hours), one device log a day; vehicles of type 1 also hold files of several channels on the device.
+// One vehicle (kMidnightVehicle, the first of the tree's first group) ends every day on its first
+// channel with a normal recording that runs over midnight, 23:50:00 to 00:10:00 of the next day (start
+// 85800, end 600: listed on the day it starts), which begins with one from 00:00:00 to 00:10:00; its
+// second channel ends the day with one from 23:50:00 to 23:59:59. Their other normal files end first.
 // A file's media is the clip's access units looped at 25 a second with continuous microsecond stamps
 // from the file's start; its size is the byte size of the served file (see MediaBytes).
 class CFakeRecordings {
@@ -49,6 +53,17 @@ public:
     // The file of that name (any day held); false when there is none.
     bool FindFile(const CFakeFleet::Vehicle& vehicle, const std::string& name, File& file, int& year, int& month,
                   int& day) const;
+
+    // The seconds a file lasts: an end below its start runs into the next day.
+    static uint32_t Span(const File& file)
+    {
+        return file.end >= file.start ? file.end - file.start : file.end + 86400 - file.start;
+    }
+    // The vehicle (device number text) and channel that hold the recording over midnight.
+    static constexpr const char* kMidnightVehicle = "10020";
+    static const int kMidnightChannel = 0;
+    static const uint32_t kMidnightStart = 85800;
+    static const uint32_t kMidnightEnd = 600;
 
     // The frames of a file of `seconds` from its start stamp, from frame `first` on.
     size_t FrameCount(uint32_t seconds) const;

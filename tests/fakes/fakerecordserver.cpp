@@ -238,8 +238,10 @@ void CFakeRecordServer::Play(CFakeMediaConn& conn)
     }
     m_log("playback of " + idno + " " + name + " channel " + std::to_string(channel) + " from " +
           std::to_string(position) + " ms, key frames " + (keyOnly ? "only" : "all") + " (3/5)");
+    m_log("playback of " + idno + " " + name + ": length " + std::to_string(static_cast<int32_t>(GetU32(b, 56))) +
+          " ms");
     const uint64_t start = CFakeRecordings::StartStamp(year, month, day, file.start);
-    const size_t frames = m_recordings.FrameCount(file.end - file.start);
+    const size_t frames = m_recordings.FrameCount(CFakeRecordings::Span(file));
     size_t next = m_recordings.KeyFrameAtOrBefore(position);
     if (!conn.Send(conn.AnswerHead(0) + PlayHeader(start)))
         return;

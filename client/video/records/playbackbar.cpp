@@ -178,7 +178,7 @@ void CPlaybackBar::OnPlayButton()
         m_nState = kPlaying;
     } else {
         const RecordFileInfo& r = m_pSession->GetRecord();
-        const int64_t length = (static_cast<int64_t>(r.dwEnd) - static_cast<int64_t>(r.dwStart)) * 1000;
+        const int64_t length = CPlaybackSession::LengthMsOf(r);
         StartPlayback(nullptr, m_pSession->GetChannel(), 0, static_cast<int>(length > 0x7FFFFFFF ? 0x7FFFFFFF : length),
                       nullptr);
     }

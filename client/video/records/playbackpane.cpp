@@ -98,7 +98,7 @@ void CPlaybackPane::Play(const RecordFileInfo* record, int channel, int startMs)
         first->LeaveStill();
         first->SetCenterText(RecordTitle(*record, channel));
     }
-    const int64_t length = (static_cast<int64_t>(record->dwEnd) - static_cast<int64_t>(record->dwStart)) * 1000;
+    const int64_t length = CPlaybackSession::LengthMsOf(*record);
     m_pBar->StartPlayback(record, channel, startMs, static_cast<int>(std::min<int64_t>(length, 0x7FFFFFFF)),
                           first ? first->GetPictureHwnd() : nullptr);
 }

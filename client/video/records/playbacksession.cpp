@@ -2,6 +2,7 @@
 #include <cstring>
 #include "streamhub.h"
 #include "uiformat.h"
+#include "video/records/recordspan.h"
 
 CPlaybackSession::CPlaybackSession()
     : m_hPlay(0), m_hOwner(nullptr), m_uMessage(0), m_hPicture(nullptr), m_record{}, m_bHasRecord(false),
@@ -98,9 +99,16 @@ int CPlaybackSession::SetKeyFramesOnly(int on) { return m_hPlay ? STREAMHUB_PBSe
 int CPlaybackSession::GetFlowRate(int& rate) { return m_hPlay ? STREAMHUB_PBGetFlowRate(m_hPlay, &rate) : 1; }
 int CPlaybackSession::AdjustWindow() { return m_hPlay ? STREAMHUB_PBAdjustedWndRect(m_hPlay) : 1; }
 
-int64_t CPlaybackSession::LengthMs() const
+int64_t CPlaybackSession::LengthMs() const { return LengthMsOf(m_record); }
+
+int64_t CPlaybackSession::LengthMsOf(const RecordFileInfo& record)
 {
-    return (static_cast<int64_t>(m_record.dwEnd) - static_cast<int64_t>(m_record.dwStart)) * 1000;
+    return static_cast<int64_t>(RecordSpanSeconds(record.dwStart, record.dwEnd)) * 1000;
+}
+
+CString CPlaybackSession::PlayTimeText(const RecordFileInfo& record, int64_t t)
+{
+    return FormatDuration(static_cast<int>((static_cast<int64_t>(record.dwStart) + t / 1000) % 86400));
 }
 
 bool CPlaybackSession::PositionOf(int64_t t, int64_t lengthMs, int scale, int& position)
@@ -124,7 +132,7 @@ bool CPlaybackSession::GetPlayPosition(int& position, CString& text)
     int t = 0;
     if (!m_hPlay || STREAMHUB_PBGetPlayTime(m_hPlay, &t) != 0 || !PositionOf(t, LengthMs(), m_nScale, position))
         return false;
-    text = FormatDuration(static_cast<int>(m_record.dwStart) + t / 1000);
+    text = PlayTimeText(m_record, t);
     return true;
 }
 
@@ -136,8 +144,8 @@ bool CPlaybackSession::GetReceivedPosition(int& position)
 
 int CPlaybackSession::Seek(int position)
 {
-    const int64_t span = static_cast<int64_t>(m_record.dwEnd) - static_cast<int64_t>(m_record.dwStart);
-    if (span < 0 || !m_hPlay)
+    const int64_t span = RecordSpanSeconds(m_record.dwStart, m_record.dwEnd);
+    if (!m_hPlay)
         return 1;
     const int64_t ms = SeekMs(position, span, m_nScale);
     return STREAMHUB_PBSetPlayTime(m_hPlay, static_cast<int>(ms > 0x7FFFFFFF ? 0x7FFFFFFF : ms));

@@ -45,6 +45,10 @@ public:
     static bool PositionOf(int64_t t, int64_t lengthMs, int scale, int& position);
     // Milliseconds from the file's start for a slider position over a span of seconds, left to right.
     static int64_t SeekMs(int position, int64_t spanSeconds, int scale);
+    // The record's length in milliseconds (RecordSpanSeconds: one that runs over midnight too).
+    static int64_t LengthMsOf(const RecordFileInfo& record);
+    // The time of day t milliseconds into the record, "hh:mm:ss"; past midnight the next day's.
+    static CString PlayTimeText(const RecordFileInfo& record, int64_t t);
 
 private:
     static void CALLBACK OnState(int state, void* user);

@@ -1,5 +1,6 @@
 #include "video/records/recordaxisgeometry.h"
 #include <cstdint>
+#include "video/records/recordspan.h"
 
 CRecordAxisGeometry::CRecordAxisGeometry(const RECT& client, int rows) : nRows(rows)
 {
@@ -14,6 +15,7 @@ CRecordAxisGeometry::CRecordAxisGeometry(const RECT& client, int rows) : nRows(r
 RECT CRecordAxisGeometry::BarRect(int row, unsigned start, unsigned end) const
 {
     const int64_t width = Width();
+    end = RecordDayEnd(start, end);
     RECT r;
     r.left = nLeft + static_cast<int>(static_cast<int64_t>(start) * width / 86400);
     r.right = nLeft + static_cast<int>(static_cast<int64_t>(end) * width / 86400);

@@ -12,6 +12,7 @@ struct CRecordAxisGeometry {
     CRecordAxisGeometry(const RECT& client, int rows);
 
     int Width() const { return nRight - nLeft; }
+    // A record that runs into the next day (end below start) is drawn up to 24:00.
     RECT BarRect(int row, unsigned start, unsigned end) const;
     // False when the point has no second or row (see above); the row may be negative or beyond the rows.
     bool SecondAt(int x, int& second) const;

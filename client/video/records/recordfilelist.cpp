@@ -12,6 +12,7 @@
 #include "uiformat.h"
 #include "video/records/recordsearch.h"
 #include "video/records/recordsearchtext.h"
+#include "video/records/recordspan.h"
 
 namespace {
 const struct {
@@ -147,7 +148,8 @@ std::optional<RecordRow> CRecordFileList::FindAxisRecord(int second, int row) co
         return std::nullopt;
     const auto at = static_cast<uint32_t>(second);
     for (uint32_t id : m_order) {
-        if (m_rows.GetFileType(id) == RECORD_FILE_PICTURE || at < m_rows.GetStart(id) || at >= m_rows.GetEnd(id))
+        const uint32_t start = m_rows.GetStart(id);
+        if (m_rows.GetFileType(id) == RECORD_FILE_PICTURE || at < start || at >= RecordDayEnd(start, m_rows.GetEnd(id)))
             continue;
         RecordRow record;
         m_rows.Get(id, record);

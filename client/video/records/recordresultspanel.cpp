@@ -17,6 +17,7 @@
 #include "video/records/recordplayerlocator.h"
 #include "video/records/recordsearch.h"
 #include "video/records/recordsearchtext.h"
+#include "video/records/recordspan.h"
 #include "video/records/recordtimeaxis.h"
 #include "uicolorstore.h"
 #include "uiformat.h"
@@ -400,7 +401,7 @@ CString DownloadTimeText(const RecordFileInfo& info)
 {
     CString text;
     text.Format(L"%02u:%02u:%02u", info.dwStart / 3600, info.dwStart % 3600 / 60, info.dwStart % 60);
-    if (info.dwStart < info.dwEnd) {
+    if (RecordSpanSeconds(info.dwStart, info.dwEnd) > 0) {
         CString end;
         end.Format(L"%02u:%02u:%02u", info.dwEnd / 3600, info.dwEnd % 3600 / 60, info.dwEnd % 60);
         text += L" - " + end;

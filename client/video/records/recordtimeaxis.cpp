@@ -5,6 +5,7 @@
 #include "devices/devbase.h"
 #include "devices/devstore.h"
 #include "video/records/recordmessages.h"
+#include "video/records/recordspan.h"
 #include "uicolorstore.h"
 #include "uifonts.h"
 
@@ -60,7 +61,7 @@ void CRecordTimeAxis::SetDevice(int deviceId)
 
 void CRecordTimeAxis::AddRecord(int channel, uint32_t start, uint32_t end, uint32_t recordType)
 {
-    if (start >= end || (channel >= kBarChannels && channel != 98) || channel < 0)
+    if (RecordSpanSeconds(start, end) == 0 || (channel >= kBarChannels && channel != 98) || channel < 0)
         return;
     auto add = [&](int row) { m_bars[row].push_back(Bar{recordType, start, end}); };
     if (channel == 98) {

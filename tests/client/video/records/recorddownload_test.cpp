@@ -184,6 +184,29 @@ TEST_F(RecordDownload, ARecordingCutOnceResumesFromItsSizeAndEndsAsServed)
     EXPECT_TRUE(Logged(f.name + " from offset " + std::to_string(cut) + " of"));
 }
 
+// A recording that runs over midnight (23:50 to 00:10, an end second below its start) shows both its
+// times in the download list, and its size is that of its twenty minutes.
+TEST_F(RecordDownload, ARecordingOverMidnightShowsBothTimes)
+{
+    static CFakeFleet fleet = g_platform->Fleet();
+    const int at = fleet.Find(CFakeRecordings::kMidnightVehicle);
+    ASSERT_GE(at, 0);
+    const CFakeFleet::Vehicle& v = fleet.Vehicles()[static_cast<size_t>(at)];
+    CFakeRecordings::File f{};
+    for (const auto& file : g_platform->Recordings().Files(v, 2026, 12, 14, false))
+        if (file.fileKind == 2 && file.start == CFakeRecordings::kMidnightStart &&
+            file.end == CFakeRecordings::kMidnightEnd)
+            f = file;
+    ASSERT_FALSE(f.name.empty());
+    EXPECT_EQ(g_platform->Recordings().MediaBytes(1200), f.size);
+    AddAndSelect(v, f);
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_DOWNLOAD));
+    ASSERT_EQ(1, Results()->GetDownloads().GetCount());
+    wchar_t text[64] = {0};
+    ListView_GetItemText(Results()->GetDownloadList().GetSafeHwnd(), 0, 1, text, 63);
+    EXPECT_STREQ(L"23:50:00 - 00:10:00", text);
+}
+
 // A vehicle named in a script the ANSI code page does not hold: its recording lands in its own
 // folder, named as the vehicle is, byte for byte as served.
 TEST_F(RecordDownload, AVehicleNamedOutsideTheAnsiCodePageDownloadsAsServed)
