@@ -37,7 +37,8 @@ CString Widen(const char* text, size_t size)
 
 CRecordFileList::CRecordFileList()
     : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nKept(0),
-      m_nKeptFocus(kNoRow), m_bSelectionKept(false), m_bSettingSelection(false)
+      m_nKeptFocus(kNoRow), m_bSelectionKept(false), m_bSettingSelection(false),
+      m_bMovedUnderList(false)
 {
     m_list.m_uHoldMessage = 0;
 }
@@ -102,6 +103,7 @@ void CRecordFileList::Merge() const
         merged.reserve(m_order.size() + m_fresh.size());
         std::merge(m_order.begin(), m_order.end(), m_fresh.begin(), m_fresh.end(), std::back_inserter(merged), byStart);
         m_order.swap(merged);
+        m_bMovedUnderList = true;
     }
     m_fresh.clear();
 }
@@ -199,6 +201,10 @@ void CRecordFileList::SyncCount()
         m_bSettingSelection = false;
     }
     RestoreSelection();
+    // Rows went in above lines the list shows: every line is painted again with what its index means now.
+    if (list && m_bMovedUnderList)
+        ::InvalidateRect(list, nullptr, FALSE);
+    m_bMovedUnderList = false;
 }
 
 void CRecordFileList::KeepSelection() const

@@ -103,4 +103,6 @@ private:
     mutable uint32_t m_nKeptFocus;
     mutable bool m_bSelectionKept;
     bool m_bSettingSelection;
+    // Rows were merged in above others since the list last counted them.
+    mutable bool m_bMovedUnderList;
 };

@@ -910,6 +910,7 @@ TEST_F(EnglishRecordPage, TheLimitIsToldOnlyWhenAFileBeyondItCame)
 {
     const auto& v = Vehicle(1, true, 2);
     CTestConditions* c = m_page->Conditions();
+    SetDay(14, 0, 3 * 3600);
     Search(v, IDC_RECCOND_STORAGE);
     const int day = m_page->GetResults()->GetRowCount();
     // The day's answer comes in one piece: its rows are listed in one batch, before its end is read.
@@ -1479,7 +1480,9 @@ TEST(RecordResultsScale, AClickWhileRowsWaitPicksTheLineItShows)
             ::UpdateWindow(h.list);
             ASSERT_TRUE(h.results->GetSelectedRecord());
             wanted.push_back(CStringA(shown[static_cast<size_t>(line)].c_str()).GetString());
-            EXPECT_EQ(wanted.back(), FocusedName(*h.results));
+            const int focus = ListView_GetNextItem(h.list, -1, LVNI_FOCUSED);
+            ASSERT_TRUE(h.results->GetRow(focus));
+            EXPECT_EQ(wanted.back(), h.results->GetRow(focus)->info.szFileName);
             EXPECT_STREQ(wanted.front().c_str(), h.results->GetSelectedRecord()->info.szFileName);
         }
         ASSERT_TRUE(h.Listed());
