@@ -61,6 +61,9 @@ run downloads bash "$root/bench/downloads.sh" "$build"
 run recordsearch bash "$root/bench/recordsearch.sh" "$build"
 # The working set with a million rows listed (an answer without end, cut there), then 100,000-row searches probed.
 run recordlarge bash "$root/bench/recordsearch.sh" "$build" 100000 2 large
+# Header clicks on the record list at its bound of 1,000,000 rows, one row and every row picked:
+# the worst delay of a posted probe.
+run recordsort bash "$root/bench/recordsearch.sh" "$build" 1000000 1 sort
 run livecells bash "$root/bench/livecells.sh" "$build"
 run streamhub_live bash "$root/bench/streamhub_live.sh" "$build"
 run decode bash "$root/bench/decode-throughput.sh" "$build"

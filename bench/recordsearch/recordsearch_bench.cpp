@@ -11,7 +11,11 @@
 //   records (the records argument) while the main thread is probed every few milliseconds (goal:
 //   worst probe delay < 200 ms, the search after another of as many rows included), and a Stop
 //   pressed while such a search is being listed (goal: answered, the search ended, < 200 ms).
-// Usage (under a display): bench_recordsearch.exe [records] [rounds] [search|large]   (10000, 10;
+// - with "sort": the file list filled with `records` rows (1,000,000: the page's bound) shaped as the
+//   fake's made-up answer, then clicks on the file name, size and time headers with one row picked
+//   and with every row picked, the main thread probed from a thread of its own: the worst probe delay
+//   of a click (goal < 1 s), and the peak working set.
+// Usage (under a display): bench_recordsearch.exe [records] [rounds] [search|large|sort]   (10000, 10;
 // "search": the searches only; "large": the probed searches only)
 #include <winsock2.h>
 #include <windows.h>
@@ -34,6 +38,7 @@
 #include "video/records/playbackpane.h"
 #include "video/records/playbacksession.h"
 #include "video/records/recordconditionspanel.h"
+#include "video/records/recordmessages.h"
 #include "video/records/recordpanelsres.h"
 #include "video/records/recordresultspanel.h"
 #include "video/records/recordsearch.h"
@@ -302,6 +307,88 @@ void RunMillion(BenchPage& page, CFakePlatform& platform, int deviceId)
     printf("    (%s)\n", detail);
 }
 
+// The file list filled with `records` rows as the fake's made-up answer names them, then header
+// clicks with one row and with every row picked, each click's longest probe delay.
+void RunSort(BenchPage& page, const CFakeFleet::Vehicle& vehicle, int records, int rounds)
+{
+    BenchProbe probe;
+    if (!probe.Make()) {
+        printf("no probe window\n");
+        return;
+    }
+    CRecordResultsPanel* results = page.GetResults();
+    results->ShowTab(CRecordResultsPanel::kViewFiles);
+    const auto f0 = Clock::now();
+    results->SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+    for (int i = 0; i < records; ++i) {
+        auto* row = new RecordRow();
+        snprintf(row->info.szFileName, sizeof(row->info.szFileName), "/bench/%s/%06d.grec", vehicle.idno.c_str(), i);
+        snprintf(row->info.szDevIdno, sizeof(row->info.szDevIdno), "%s", vehicle.idno.c_str());
+        row->info.dwYear = 2026;
+        row->info.dwMonth = 12;
+        row->info.dwDay = 14;
+        row->info.dwStart = static_cast<uint32_t>(static_cast<uint64_t>(i) * 86000 / static_cast<uint64_t>(records));
+        row->info.dwEnd = row->info.dwStart + 60;
+        row->info.dwChannel = static_cast<uint32_t>(i % std::max(1, vehicle.nChannels));
+        row->info.dwSize = 299893 + static_cast<uint32_t>(i % 3) * 1048576;
+        row->info.dwRecordType = i % 7 == 0 ? 1 : 0;
+        row->info.dwLocation = 2;
+        row->dwFileType = RECORD_FILE_VIDEO;
+        row->dwLocation = 2;
+        results->SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0);
+        if (i % 4096 == 4095)
+            Pump();
+    }
+    PumpUntil([&] { return !results->IsListPaintHeld(); }, 60000);
+    Pump();
+    HWND list = results->GetFileList().GetSafeHwnd();
+    const int listed = ListView_GetItemCount(list);
+    printf("  %d rows listed in %.1f s; working set %.1f MB\n", listed, Ms(f0, Clock::now()) / 1000, WorkingSetMb());
+    struct Pick {
+        const char* name;
+        bool all;
+    };
+    const int columns[] = {6, 5, 0};
+    const char* const columnNames[] = {"file name", "size", "time"};
+    for (const Pick& pick : {Pick{"one row picked", false}, Pick{"every row picked", true}}) {
+        ListView_SetItemState(list, -1, pick.all ? LVIS_SELECTED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (!pick.all)
+            ListView_SetItemState(list, listed / 2, LVIS_SELECTED, LVIS_SELECTED);
+        ListView_SetItemState(list, listed / 2, LVIS_FOCUSED, LVIS_FOCUSED);
+        const int picked = static_cast<int>(ListView_GetSelectedCount(list));
+        std::vector<double> worst;
+        bool kept = true;
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t c = 0; c < sizeof(columns) / sizeof(columns[0]); ++c) {
+                NMLISTVIEW click = {};
+                click.hdr.hwndFrom = list;
+                click.hdr.idFrom = IDC_RECRES_FILES;
+                click.hdr.code = LVN_COLUMNCLICK;
+                click.iItem = -1;
+                click.iSubItem = columns[c];
+                probe.Start();
+                RunProbed(probe, [] { return false; }, 50);
+                probe.longest = 0;
+                const auto t0 = Clock::now();
+                results->SendMessage(WM_NOTIFY, IDC_RECRES_FILES, reinterpret_cast<LPARAM>(&click));
+                const double handler = Ms(t0, Clock::now());
+                // The probes that waited meanwhile are answered now.
+                RunProbed(probe, [] { return false; }, 100);
+                probe.Stop();
+                worst.push_back(probe.longest);
+                kept = kept && static_cast<int>(ListView_GetSelectedCount(list)) == picked;
+                printf("  %s, %s header: %.0f ms in the click, worst probe delay %.0f ms, %d picked after it\n",
+                       pick.name, columnNames[c], handler, probe.longest,
+                       static_cast<int>(ListView_GetSelectedCount(list)));
+            }
+        }
+        char what[96];
+        snprintf(what, sizeof(what), "header click at %d rows, %s: worst probe delay", listed, pick.name);
+        PrintFigure("recordsearch", what, "ms", worst, BenchGoal::Under(1000), kept && listed == records);
+        printf("    (clicks on the file name, size and time headers; peak working set %.1f MB)\n", PeakWorkingSetMb());
+    }
+}
+
 int ReceivedMs(CPlaybackSession* session);
 
 // The picture at `targetMs` presented: the first one at or after the position, not one of the pictures
@@ -383,6 +470,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     const bool searchOnly = argc > 3 && strcmp(argv[3], "search") == 0;
     const bool large = argc > 3 && strcmp(argv[3], "large") == 0;
+    const bool sort = argc > 3 && strcmp(argv[3], "sort") == 0;
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     static BenchServices services;
@@ -438,6 +526,17 @@ int main(int argc, char** argv)
            PeakWorkingSetMb());
     char detail[160];
     CRecordTimeAxis* axis = page.GetResults()->GetAxis();
+
+    if (sort) {
+        RunSort(page, *vehicle, records, rounds);
+        page.DestroyWindow();
+        DestroyWindow(host);
+        big.Stop();
+        ordinary.Stop();
+        fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 0);
+        return 0;
+    }
 
     if (large) {
         STREAMHUB_SetDirSvr("127.0.0.1", big.Port());

@@ -1,7 +1,9 @@
 #include "statuslistsort.h"
 #include <commctrl.h>
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 namespace {
 
@@ -36,7 +38,48 @@ int CompareSameKind(const CStatusSortCell& a, const CString& ta, const CStatusSo
     return lstrcmpW(ta, tb);
 }
 
+template <typename Char>
+bool IsTextCell(const Char* text, size_t length)
+{
+    int points = 0;
+    bool number = true;
+    for (size_t i = 0; i < length && number; ++i) {
+        if (text[i] == '.')
+            number = ++points <= 1;
+        else
+            number = text[i] >= '0' && text[i] <= '9';
+    }
+    if (number)
+        return false;
+    if (length != 17)
+        return true;
+    static const char kPattern[] = "00-00-00 00:00:00";
+    for (size_t i = 0; i < 17; ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == '0' ? !digit : text[i] != static_cast<Char>(kPattern[i]))
+            return true;
+    }
+    return false;
+}
+
+template <typename Char>
+bool AppendKey(const unsigned char* weights, const Char* text, size_t length, std::string& key)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned>(static_cast<typename std::make_unsigned<Char>::type>(text[i]));
+        if (c >= 128)
+            return false;
+        if (weights[c])
+            key += static_cast<char>(weights[c]);
+    }
+    return true;
+}
+
 }  // namespace
+
+bool IsStatusTextCell(const char* text, size_t length) { return IsTextCell(text, length); }
+
+bool IsStatusTextCell(const wchar_t* text, size_t length) { return IsTextCell(text, length); }
 
 CStatusSortCell ClassifyStatusCell(const CString& text)
 {
@@ -92,11 +135,94 @@ std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascendi
     return order;
 }
 
+std::vector<int> StatusSortRanks(const std::vector<CString>& texts)
+{
+    const std::vector<int> order = StatusSortOrder(texts, true);
+    std::vector<int> ranks(texts.size(), 0);
+    int rank = -1;
+    CStatusSortCell last = {};
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        const CStatusSortCell cell = ClassifyStatusCell(texts[i]);
+        if (k == 0 || cell.kind != last.kind || CompareSameKind(last, texts[order[k - 1]], cell, texts[i]) != 0)
+            ++rank;
+        ranks[i] = rank;
+        last = cell;
+    }
+    return ranks;
+}
+
+CTextOrderKeys::CTextOrderKeys() : m_weight(), m_bUsable(true)
+{
+    // A character's sort key starts with its first-pass weights, ended by a 1; one weight is two
+    // bytes. Every weight found is ranked among the others, so a key holds a byte per character.
+    const LCID locale = GetThreadLocale();
+    std::vector<std::string> first(128);
+    for (int c = 1; c < 128; ++c) {
+        const wchar_t text[2] = {static_cast<wchar_t>(c), 0};
+        unsigned char key[64] = {0};
+        const int n = LCMapStringW(locale, LCMAP_SORTKEY, text, 1, reinterpret_cast<LPWSTR>(key), sizeof(key));
+        int i = 0;
+        while (i + 1 < n && key[i] != 1) {
+            first[c] += static_cast<char>(key[i]);
+            first[c] += static_cast<char>(key[i + 1]);
+            i += 2;
+        }
+        // A character of several weights, or a key not made, would not rank as one byte.
+        if (n <= 0 || first[c].size() > 2)
+            m_bUsable = false;
+    }
+    std::vector<std::string> weights;
+    for (int c = 1; c < 128; ++c)
+        if (!first[c].empty())
+            weights.push_back(first[c]);
+    std::sort(weights.begin(), weights.end());
+    weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+    for (int c = 1; c < 128; ++c)
+        if (!first[c].empty())
+            m_weight[c] = static_cast<unsigned char>(
+                1 + (std::lower_bound(weights.begin(), weights.end(), first[c]) - weights.begin()));
+}
+
+bool CTextOrderKeys::Append(const char* text, size_t length, std::string& key) const
+{
+    return m_bUsable && AppendKey(m_weight, text, length, key);
+}
+
+bool CTextOrderKeys::Append(const wchar_t* text, size_t length, std::string& key) const
+{
+    return m_bUsable && AppendKey(m_weight, text, length, key);
+}
+
+int CTextOrderKeys::Compare(const char* a, size_t lengthA, const char* b, size_t lengthB)
+{
+    const int c = memcmp(a, b, std::min(lengthA, lengthB));
+    if (c)
+        return c < 0 ? -1 : 1;
+    return lengthA == lengthB ? 0 : lengthA < lengthB ? -1 : 1;
+}
+
 void SetListSelection(HWND list, const std::vector<int>& selected, int focused)
 {
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    const int count = ListView_GetItemCount(list);
+    std::vector<bool> flags(static_cast<size_t>(std::max(count, 0)), false);
     for (int item : selected)
-        ListView_SetItemState(list, item, LVIS_SELECTED, LVIS_SELECTED);
+        if (item >= 0 && item < count)
+            flags[static_cast<size_t>(item)] = true;
+    SetListSelection(list, flags, focused);
+}
+
+void SetListSelection(HWND list, const std::vector<bool>& selected, int focused)
+{
+    const size_t count = std::min(selected.size(), static_cast<size_t>(std::max(ListView_GetItemCount(list), 0)));
+    const size_t picked = static_cast<size_t>(std::count(selected.begin(), selected.begin() + count, true));
+    // Whichever is fewer is set item by item: the picked items on an empty selection, or the unpicked
+    // ones on a whole one.
+    const bool most = count > 0 && picked * 2 > count;
+    ListView_SetItemState(list, -1, most ? LVIS_SELECTED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (size_t i = 0; i < count; ++i)
+        if (selected[i] != most)
+            ListView_SetItemState(list, static_cast<int>(i), most ? 0 : LVIS_SELECTED, LVIS_SELECTED);
     if (focused >= 0) {
         ListView_SetItemState(list, focused, LVIS_FOCUSED, LVIS_FOCUSED);
         ListView_SetSelectionMark(list, focused);

@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
+#include <cstddef>
+#include <string>
 #include <vector>
 #include "cstring.h"
 
@@ -17,10 +19,39 @@ struct CStatusSortCell {
 };
 
 CStatusSortCell ClassifyStatusCell(const CString& text);
+// Whether the characters are a text cell (neither a number nor a date-time), without making a CString.
+bool IsStatusTextCell(const char* text, size_t length);
+bool IsStatusTextCell(const wchar_t* text, size_t length);
 
 // Indexes into texts in sorted order; descending is the ascending order reversed.
 std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascending);
+// Each text's place in the ascending order; texts that compare equal share it, so rows sorted stably
+// by it come in the order StatusSortOrder gives.
+std::vector<int> StatusSortRanks(const std::vector<CString>& texts);
+
+// lstrcmpW's order of ASCII texts with no call per pair: each character's weight in the comparison's
+// first pass (the thread's locale), for keys that compare byte by byte. Keys that differ order their
+// texts as lstrcmpW does (memcmp, then the shorter first); texts with equal keys (differing in case or
+// hyphens only, or equal) are for lstrcmpW to order.
+class CTextOrderKeys {
+public:
+    CTextOrderKeys();
+    // The text's key appended; false (the key unusable) for a character outside ASCII.
+    bool Append(const char* text, size_t length, std::string& key) const;
+    bool Append(const wchar_t* text, size_t length, std::string& key) const;
+    // -1, 0 or 1 as memcmp over the keys' common length, then their lengths.
+    static int Compare(const char* a, size_t lengthA, const char* b, size_t lengthB);
+
+private:
+    // 0: the character weighs nothing in the first pass (hyphen, apostrophe, controls).
+    unsigned char m_weight[128];
+    bool m_bUsable;
+};
 
 // A list that keeps its selection by index, after its rows took new places: these items shown selected
 // and that one focused and marked (none below 0), in place of what it showed.
 void SetListSelection(HWND list, const std::vector<int>& selected, int focused);
+// The same with the list's items as flags (item i selected when selected[i]): every item selected is
+// one call for all, and a selection of most items is all selected but the others, so that a large
+// pick costs at most as many calls as the smaller of the picked and unpicked items.
+void SetListSelection(HWND list, const std::vector<bool>& selected, int focused);

@@ -320,8 +320,10 @@ void CRecordConditionsPanel::ListFound(size_t most)
 void CRecordConditionsPanel::CheckRowLimit()
 {
     const size_t limit = GetRowLimit();
-    // A search that ended by itself with no file beyond the limit was not cut.
-    if (m_bLimitTold || m_nListed < limit || (!m_pSearch && !m_bEndedOverLimit))
+    // Only a file beyond the limit cuts the list: a search that fills it exactly runs on, refusing
+    // more, until its end (nothing to tell) or a file it refused (the row message says so).
+    const bool over = m_pSearch ? m_pSearch->IsOverLimit() : m_bEndedOverLimit;
+    if (m_bLimitTold || m_nListed < limit || !over)
         return;
     m_bLimitTold = true;
     m_pending.clear();

@@ -1,8 +1,11 @@
 #include "video/records/recordfilelist.h"
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
-#include <unordered_set>
+#include <utility>
 #include "cwnd.h"
 #include "core/langtext.h"
 #include "core/recordhelpers.h"
@@ -34,8 +37,9 @@ CString Widen(const char* text, size_t size)
 }
 
 CRecordFileList::CRecordFileList()
-    : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nKeptFocus(kNoRow),
-      m_bSelectionKept(false), m_bSettingSelection(false)
+    : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false), m_nKept(0),
+      m_nKeptFocus(kNoRow), m_bSelectionKept(false), m_bSettingSelection(false),
+      m_bMovedUnderList(false)
 {
     m_list.m_uHoldMessage = 0;
 }
@@ -80,6 +84,12 @@ void CRecordFileList::Add(const RecordRow& row)
 
 void CRecordFileList::Settle() const
 {
+    if (!m_bPaintHeld)
+        Merge();
+}
+
+void CRecordFileList::Merge() const
+{
     if (m_fresh.empty())
         return;
     // Equal starts keep the order they came in, the rows listed before first.
@@ -94,6 +104,7 @@ void CRecordFileList::Settle() const
         merged.reserve(m_order.size() + m_fresh.size());
         std::merge(m_order.begin(), m_order.end(), m_fresh.begin(), m_fresh.end(), std::back_inserter(merged), byStart);
         m_order.swap(merged);
+        m_bMovedUnderList = true;
     }
     m_fresh.clear();
 }
@@ -184,7 +195,7 @@ void CRecordFileList::ReleasePaint()
 
 void CRecordFileList::SyncCount()
 {
-    Settle();
+    Merge();
     HWND list = m_list.GetSafeHwnd();
     if (list && ListView_GetItemCount(list) != Count()) {
         m_bSettingSelection = true;
@@ -192,6 +203,10 @@ void CRecordFileList::SyncCount()
         m_bSettingSelection = false;
     }
     RestoreSelection();
+    // Rows went in above lines the list shows: every line is painted again with what its index means now.
+    if (list && m_bMovedUnderList)
+        ::InvalidateRect(list, nullptr, FALSE);
+    m_bMovedUnderList = false;
 }
 
 void CRecordFileList::KeepSelection() const
@@ -204,8 +219,23 @@ void CRecordFileList::KeepSelection() const
     // of the list.
     const int listed = std::min(ListView_GetItemCount(list), static_cast<int>(m_order.size()));
     const int focus = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
-    for (int item = -1; (item = ListView_GetNextItem(list, item, LVNI_SELECTED)) >= 0 && item < listed;)
-        m_keptSelection.push_back(m_order[static_cast<size_t>(item)]);
+    const int picked = static_cast<int>(ListView_GetSelectedCount(list));
+    m_keptSelection.clear();
+    m_nKept = 0;
+    if (picked > 0 && listed > 0) {
+        m_keptSelection.assign(m_rows.Count(), false);
+        if (picked >= listed) {
+            // Every row picked: one state, not a question to the list for each row.
+            for (int i = 0; i < listed; ++i)
+                m_keptSelection[m_order[static_cast<size_t>(i)]] = true;
+            m_nKept = static_cast<size_t>(listed);
+        } else {
+            for (int item = -1; (item = ListView_GetNextItem(list, item, LVNI_SELECTED)) >= 0 && item < listed;) {
+                m_keptSelection[m_order[static_cast<size_t>(item)]] = true;
+                ++m_nKept;
+            }
+        }
+    }
     m_nKeptFocus = focus >= 0 && focus < listed ? m_order[static_cast<size_t>(focus)] : kNoRow;
     m_bSelectionKept = true;
 }
@@ -215,21 +245,24 @@ void CRecordFileList::RestoreSelection()
     HWND list = m_list.GetSafeHwnd();
     if (!m_bSelectionKept || !list)
         return;
-    const std::unordered_set<uint32_t> kept(m_keptSelection.begin(), m_keptSelection.end());
+    std::vector<bool> kept;
+    kept.swap(m_keptSelection);
+    const size_t picked = m_nKept;
     const uint32_t focus = m_nKeptFocus;
     DropKeptSelection();
-    if (kept.empty() && focus == kNoRow)
+    if (picked == 0 && focus == kNoRow)
         return;
-    std::vector<int> selected;
-    int focused = -1;
     const int count = std::min(static_cast<int>(m_order.size()), ListView_GetItemCount(list));
+    std::vector<bool> selected(static_cast<size_t>(std::max(count, 0)), false);
+    int focused = -1;
     for (int i = 0; i < count; ++i) {
         const uint32_t id = m_order[static_cast<size_t>(i)];
-        if (kept.count(id))
-            selected.push_back(i);
+        if (id < kept.size() && kept[id])
+            selected[static_cast<size_t>(i)] = true;
         if (id == focus)
             focused = i;
     }
+    // Set as a whole where it can be (every row, or every row but a few), not row by row.
     m_bSettingSelection = true;
     SetListSelection(list, selected, focused);
     m_bSettingSelection = false;
@@ -237,10 +270,9 @@ void CRecordFileList::RestoreSelection()
 
 std::vector<uint32_t> CRecordFileList::KeptInListOrder() const
 {
-    const std::unordered_set<uint32_t> kept(m_keptSelection.begin(), m_keptSelection.end());
     std::vector<uint32_t> rows;
     for (uint32_t id : m_order)
-        if (kept.count(id))
+        if (id < m_keptSelection.size() && m_keptSelection[id])
             rows.push_back(id);
     return rows;
 }
@@ -248,6 +280,7 @@ std::vector<uint32_t> CRecordFileList::KeptInListOrder() const
 void CRecordFileList::DropKeptSelection() const
 {
     m_keptSelection.clear();
+    m_nKept = 0;
     m_nKeptFocus = kNoRow;
     m_bSelectionKept = false;
 }
@@ -306,29 +339,34 @@ CString CRecordFileList::Text(int index, int column) const
     const std::optional<RecordRow> row = Get(index);
     if (!row)
         return CString();
-    switch (column) {
-    case 0:
-        return FormatRecordTimeText(*row);
-    case 1:
-        return GetFileTypeText(static_cast<int>(row->info.dwRecordType));
-    case 2:
-        return VehicleName(row->info);
-    case 3:
-        return MakeRecordChannelText(row->info);
-    case 4:
-        return LangText(GetRecordLocationTextId(row->info.dwLocation));
-    case 5:
-        return FormatRecordSizeText(row->info.dwSize);
-    case 6:
-        return PathText(*row);
-    case 7: {
+    if (column == 7) {
         CString id;
         id.Format(L"%d", index);
         return id;
     }
+    return RowText(*row, column);
+}
+
+CString CRecordFileList::RowText(const RecordRow& row, int column)
+{
+    switch (column) {
+    case 0:
+        return FormatRecordTimeText(row);
+    case 1:
+        return GetFileTypeText(static_cast<int>(row.info.dwRecordType));
+    case 2:
+        return VehicleName(row.info);
+    case 3:
+        return MakeRecordChannelText(row.info);
+    case 4:
+        return LangText(GetRecordLocationTextId(row.info.dwLocation));
+    case 5:
+        return FormatRecordSizeText(row.info.dwSize);
+    case 6:
+        return PathText(row);
     case 8:
-        return CStatusListCtrl::StateText(row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
-                                                                      : CStatusListCtrl::StateNormal);
+        return CStatusListCtrl::StateText(row.info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
+                                                                     : CStatusListCtrl::StateNormal);
     default:
         return CString();
     }
@@ -365,21 +403,227 @@ void CRecordFileList::Sort(int column)
     if (list.m_wndHeader.m_hWnd)
         list.m_wndHeader.SetSortMark(column, ascending);
     KeepSelection();
-    Settle();
-    const int count = Count();
-    std::vector<CString> texts(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        texts[static_cast<size_t>(i)] = Text(i, column);
-    const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
-    std::vector<uint32_t> rows;
-    rows.reserve(order.size());
-    for (int i : order)
-        rows.push_back(m_order[static_cast<size_t>(i)]);
+    // Every row found is ordered, also those the paint hold kept back: the list counts them now.
+    Merge();
+    std::vector<uint32_t> rows = SortedRows(column);
+    // Descending is the ascending order reversed, rows of equal texts too.
+    if (!ascending)
+        std::reverse(rows.begin(), rows.end());
     m_order.swap(rows);
     m_bUserOrder = true;
-    // Rows held back from the list are counted when the hold ends, and the selection set again then.
-    if (!m_bPaintHeld)
-        SyncCount();
+    SyncCount();
     if (list.GetSafeHwnd())
         ::InvalidateRect(list.GetSafeHwnd(), nullptr, FALSE);
+}
+
+std::vector<uint32_t> CRecordFileList::SortedRows(int column) const
+{
+    std::vector<uint32_t> rows(m_order);
+    switch (column) {
+    case 0:
+        if (!SortByTime(rows))
+            SortByTexts(rows, column);
+        break;
+    case 5:
+        SortBySize(rows);
+        break;
+    case 6:
+        if (!SortByName(rows))
+            SortByTexts(rows, column);
+        break;
+    case 7:
+        // The index column: its numbers ascend in the list's order already.
+        break;
+    default:
+        SortByTexts(rows, column);
+        break;
+    }
+    return rows;
+}
+
+bool CRecordFileList::SortByTime(std::vector<uint32_t>& rows) const
+{
+    // "hh:mm:ss" (a picture) or "hh:mm:ss - hh:mm:ss": with two-digit hours the texts compare
+    // character by character at the same places, so as (start, a picture before a video, end). A
+    // third digit of hours (no second of a day has it) shifts the places: then the texts decide.
+    const uint32_t kThreeDigitHours = 100 * 3600;
+    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    keys.reserve(rows.size());
+    for (uint32_t id : rows) {
+        const uint32_t start = m_rows.GetStart(id), end = m_rows.GetEnd(id);
+        const bool picture = m_rows.GetFileType(id) == RECORD_FILE_PICTURE;
+        if (start >= kThreeDigitHours || (!picture && end >= kThreeDigitHours))
+            return false;
+        const uint64_t key = static_cast<uint64_t>(start) << 20 | (picture ? 0 : (uint64_t(1) << 19 | end));
+        keys.emplace_back(key, id);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        rows[i] = keys[i].second;
+    return true;
+}
+
+void CRecordFileList::SortBySize(std::vector<uint32_t>& rows) const
+{
+    // "%.3fMB" compares as its characters ('.' before the digits), not as a number: 10.000MB comes
+    // before 9.000MB. The key is the text before "MB" (at most "4096.000"), its bytes in order.
+    std::map<uint32_t, uint64_t> formatted;
+    auto keyOf = [&](uint32_t bytes) -> uint64_t {
+        const uint64_t scaled = static_cast<uint64_t>(bytes) * 125;  // bytes / 1048576 * 1000
+        uint64_t milli = scaled / 131072;
+        const uint64_t rest = scaled % 131072;
+        char text[24] = {0};
+        if (rest == 65536) {
+            // Halfway: rounded as the text itself rounds it.
+            auto found = formatted.find(bytes);
+            if (found != formatted.end())
+                return found->second;
+            const CString shown = FormatRecordSizeText(bytes);
+            for (int i = 0; i < shown.GetLength() && i < 8 && shown[i] != L'M'; ++i)
+                text[i] = static_cast<char>(shown[i]);
+        } else {
+            if (rest > 65536)
+                ++milli;
+            snprintf(text, sizeof(text), "%u.%03u", static_cast<unsigned>(milli / 1000), static_cast<unsigned>(milli % 1000));
+        }
+        uint64_t key = 0;
+        for (int i = 0; i < 8; ++i)
+            key = key << 8 | static_cast<unsigned char>(text[i]);
+        if (rest == 65536)
+            formatted[bytes] = key;
+        return key;
+    };
+    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    keys.reserve(rows.size());
+    for (uint32_t id : rows)
+        keys.emplace_back(keyOf(m_rows.GetSize(id)), id);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        rows[i] = keys[i].second;
+}
+
+bool CRecordFileList::SortByName(std::vector<uint32_t>& rows) const
+{
+    // The path is a local file's wide path, else the record's name. Keys of the characters' weights
+    // order the names as the list's comparison does; names with equal keys go to the comparison.
+    const CTextOrderKeys weights;
+    std::string keys;
+    std::vector<uint32_t> ends;
+    std::vector<uint64_t> texts;
+    ends.reserve(rows.size());
+    texts.reserve(rows.size());
+    for (uint32_t id : rows) {
+        const uint32_t widePlace = m_rows.GetWidePathPlace(id);
+        const bool wide = m_rows.GetLocation(id) == RECORD_LOCATION_LOCAL && widePlace != 0;
+        const uint32_t place = wide ? widePlace : m_rows.GetNamePlace(id);
+        size_t length = 0;
+        const uint8_t* bytes = m_rows.GetText(place, length);
+        bool usable;
+        if (wide) {
+            std::wstring text(length / sizeof(wchar_t), L'\0');
+            if (length)
+                memcpy(&text[0], bytes, text.size() * sizeof(wchar_t));
+            usable = IsStatusTextCell(text.data(), text.size()) && weights.Append(text.data(), text.size(), keys);
+        } else {
+            const auto* text = reinterpret_cast<const char*>(bytes);
+            usable = IsStatusTextCell(text, length) && weights.Append(text, length, keys);
+        }
+        // A name that is a number or a date-time, or has characters beyond ASCII: the texts decide.
+        if (!usable)
+            return false;
+        ends.push_back(static_cast<uint32_t>(keys.size()));
+        texts.push_back(static_cast<uint64_t>(place) << 1 | (wide ? 1 : 0));
+    }
+    std::vector<uint32_t> at(rows.size());
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] = static_cast<uint32_t>(i);
+    auto less = [&](uint32_t a, uint32_t b) {
+        const uint32_t beginA = a ? ends[a - 1] : 0, beginB = b ? ends[b - 1] : 0;
+        const int c = CTextOrderKeys::Compare(keys.data() + beginA, ends[a] - beginA, keys.data() + beginB,
+                                              ends[b] - beginB);
+        if (c || texts[a] == texts[b])
+            return c < 0;
+        RecordRow rowA, rowB;
+        m_rows.Get(rows[a], rowA);
+        m_rows.Get(rows[b], rowB);
+        return lstrcmpW(PathText(rowA), PathText(rowB)) < 0;
+    };
+    std::stable_sort(at.begin(), at.end(), less);
+    std::vector<uint32_t> sorted;
+    sorted.reserve(rows.size());
+    for (uint32_t i : at)
+        sorted.push_back(rows[i]);
+    rows.swap(sorted);
+    return true;
+}
+
+void CRecordFileList::SortByTexts(std::vector<uint32_t>& rows, int column) const
+{
+    // Rows whose text cannot differ share a class (a device's name, a type, a channel of a device):
+    // each class's text is made once and the classes ranked by the list's comparison.
+    std::map<std::pair<uint64_t, uint64_t>, uint32_t> classes;
+    std::vector<uint32_t> classOf;
+    std::vector<CString> texts;
+    classOf.reserve(rows.size());
+    for (uint32_t id : rows) {
+        std::pair<uint64_t, uint64_t> key(0, 0);
+        switch (column) {
+        case 0: {
+            const bool picture = m_rows.GetFileType(id) == RECORD_FILE_PICTURE;
+            key = {picture ? 1 : 0, static_cast<uint64_t>(m_rows.GetStart(id)) << 32 | (picture ? 0 : m_rows.GetEnd(id))};
+            break;
+        }
+        case 1:
+        case 8:
+            key = {m_rows.GetRecordType(id), 0};
+            break;
+        case 2:
+            key = {m_rows.GetIdnoPlace(id), 0};
+            break;
+        case 3: {
+            const uint32_t channel = m_rows.GetChannel(id);
+            uint64_t mask = 0;
+            if (channel == RECORD_CHANNEL_MULTI) {
+                size_t length = 0;
+                const uint8_t* bytes = m_rows.GetText(m_rows.GetNamePlace(id), length);
+                char name[sizeof(RecordFileInfo::szFileName)] = {0};
+                memcpy(name, bytes, std::min(length, sizeof(name) - 1));
+                mask = uint64_t(1) << 32 | ParseMdvChannelMask(name);
+            }
+            key = {m_rows.GetIdnoPlace(id), channel == RECORD_CHANNEL_MULTI ? mask : channel};
+            break;
+        }
+        case 4:
+            key = {m_rows.GetReportedLocation(id), 0};
+            break;
+        case 5:
+            key = {m_rows.GetSize(id), 0};
+            break;
+        default: {
+            const uint32_t widePlace = m_rows.GetWidePathPlace(id);
+            const bool wide = m_rows.GetLocation(id) == RECORD_LOCATION_LOCAL && widePlace != 0;
+            key = {wide ? 1 : 0, wide ? widePlace : m_rows.GetNamePlace(id)};
+            break;
+        }
+        }
+        auto found = classes.find(key);
+        if (found == classes.end()) {
+            found = classes.emplace(key, static_cast<uint32_t>(texts.size())).first;
+            RecordRow row;
+            m_rows.Get(id, row);
+            texts.push_back(RowText(row, column));
+        }
+        classOf.push_back(found->second);
+    }
+    const std::vector<int> ranks = StatusSortRanks(texts);
+    // Counted into place by rank: stable, and one pass over the rows.
+    std::vector<uint32_t> start(texts.size() + 1, 0);
+    for (uint32_t c : classOf)
+        ++start[static_cast<size_t>(ranks[c]) + 1];
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<uint32_t> sorted(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        sorted[start[static_cast<size_t>(ranks[classOf[i]])]++] = rows[i];
+    rows.swap(sorted);
 }

@@ -58,8 +58,11 @@ public:
 
 private:
     void HoldPaint();
-    // The rows that came since the order was last looked at, merged into it by start.
+    // The rows that came since the order was last looked at, merged into it by start; not while the
+    // paint is held: the list then still counts and shows the order as it was, and an index must
+    // mean the line the operator sees until the list counts the rows again (SyncCount merges them).
     void Settle() const;
+    void Merge() const;
     void SyncCount();
     // The list keeps its selection and focus by index: before rows move under the indices, the rows
     // shown selected and focused are noted by their numbers, and once the list counts the rows they
@@ -69,6 +72,15 @@ private:
     std::vector<uint32_t> KeptInListOrder() const;
     void DropKeptSelection() const;
     void Sort(int column);
+    // The rows in the order of a column's texts, ascending; equal texts keep their order. Compared
+    // on the rows' own numbers and texts where that gives the texts' order, else on the texts.
+    std::vector<uint32_t> SortedRows(int column) const;
+    bool SortByTime(std::vector<uint32_t>& rows) const;
+    void SortBySize(std::vector<uint32_t>& rows) const;
+    bool SortByName(std::vector<uint32_t>& rows) const;
+    void SortByTexts(std::vector<uint32_t>& rows, int column) const;
+    // A row's text in a column (not the index column).
+    static CString RowText(const RecordRow& row, int column);
     void FillText(int index, int column, LPWSTR buffer, int size) const;
     void FillTextA(int index, int column, LPSTR buffer, int size) const;
 
@@ -84,9 +96,13 @@ private:
     // The operator ordered the rows by a column: the starts are no longer in order.
     bool m_bUserOrder;
     bool m_bPaintHeld;
-    // The operator's picked rows, by number, while the list's indices lag behind them (KeepSelection).
-    mutable std::vector<uint32_t> m_keptSelection;
+    // The operator's picked rows, marked by number, while the list's indices lag behind them
+    // (KeepSelection); how many are marked.
+    mutable std::vector<bool> m_keptSelection;
+    mutable size_t m_nKept;
     mutable uint32_t m_nKeptFocus;
     mutable bool m_bSelectionKept;
     bool m_bSettingSelection;
+    // Rows were merged in above others since the list last counted them.
+    mutable bool m_bMovedUnderList;
 };

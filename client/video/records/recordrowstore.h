@@ -28,6 +28,21 @@ public:
     uint32_t GetStart(uint32_t id) const { return At(id).dwStart; }
     uint32_t GetEnd(uint32_t id) const { return At(id).dwEnd; }
     uint32_t GetFileType(uint32_t id) const { return At(id).dwFileType; }
+    uint32_t GetChannel(uint32_t id) const { return At(id).dwChannel; }
+    uint32_t GetSize(uint32_t id) const { return At(id).dwSize; }
+    uint32_t GetRecordType(uint32_t id) const { return At(id).dwRecordType; }
+    uint32_t GetReportedLocation(uint32_t id) const { return At(id).dwReportedLocation; }
+    uint32_t GetLocation(uint32_t id) const { return At(id).dwLocation; }
+    // A row's texts by their place in the pool (0: empty): equal texts have one place.
+    uint32_t GetNamePlace(uint32_t id) const { return At(id).nName; }
+    uint32_t GetIdnoPlace(uint32_t id) const { return At(id).nIdno; }
+    uint32_t GetWidePathPlace(uint32_t id) const { return At(id).nWidePath; }
+    // The bytes of the text at a place and their count (none for place 0).
+    const uint8_t* GetText(uint32_t place, size_t& length) const
+    {
+        length = 0;
+        return place ? Text(place, length) : nullptr;
+    }
 
 private:
     // The numbers of a row; its texts by their place in the pool (0: empty).

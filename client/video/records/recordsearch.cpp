@@ -38,6 +38,9 @@ void CRecordSearch::PostHit(RecordFileHit* hit)
     }
     if (m_nAccepted >= m_nHitLimit) {
         delete hit;
+        // The first file refused is news for the owner: the list is then cut, not merely full.
+        if (!m_bOverLimit && !m_bRowPosted)
+            PostRowMessage();
         m_bOverLimit = true;
         return;
     }

@@ -49,7 +49,8 @@ public:
     // posted again so the owner's queue stays responsive between batches. Main thread.
     size_t TakeHits(std::vector<std::unique_ptr<RecordFileHit>>& out, size_t most);
     // Files beyond `most` in all are dropped as they come, so an answer without end waits here for
-    // no more than the owner lists. Set before Start.
+    // no more than the owner lists; the first one dropped posts the row message, so that the owner
+    // learns the answer went beyond. Set before Start.
     void SetHitLimit(size_t most);
     // A file came beyond the limit.
     bool IsOverLimit();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "video/records/recordsearchpage.h"
 #include "video/records/recordsearchtext.h"
 #include "video/records/recordtimeaxis.h"
+#include "statuslistsort.h"
 #include "core/resulttext.h"
 #include "bars.h"
 #include "streamhub.h"
@@ -907,6 +909,46 @@ TEST_F(EnglishRecordPage, AnAnswerWithoutEndStopsAtTheRowLimitWithANotice)
     EXPECT_EQ(1u, c->texts.size());
 }
 
+// Only a file beyond the row limit cuts the list: an answer of exactly as many files as the limit,
+// then its end, is listed whole with nothing to tell; one file more is cut at the limit and told.
+TEST_F(EnglishRecordPage, TheLimitIsToldOnlyWhenAFileBeyondItCame)
+{
+    const auto& v = Vehicle(1, true, 2);
+    CTestConditions* c = m_page->Conditions();
+    SetDay(14, 0, 3 * 3600);
+    Search(v, IDC_RECCOND_STORAGE);
+    const int day = m_page->GetResults()->GetRowCount();
+    // The day's answer comes in one piece: its rows are listed in one batch, before its end is read.
+    ASSERT_GT(day, 2);
+    ASSERT_LE(day, 256);
+    ASSERT_TRUE(c->texts.empty());
+    struct Case {
+        int limit;
+        int listed;
+        bool told;
+    };
+    const Case cases[] = {{day, day, false}, {day - 1, day - 1, true}, {day + 1, day, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.limit);
+        c->texts.clear();
+        c->rowLimit = static_cast<size_t>(k.limit);
+        m_page->SetVehicle(v.nId, -1);
+        c->OnSearchButton();
+        ASSERT_TRUE(PumpUntil([&] { return !c->IsSearching(); }, 30000));
+        ASSERT_TRUE(PumpUntil([&] { return !m_page->GetResults()->IsListPaintHeld(); }, 5000));
+        VideoTest::Pump();
+        EXPECT_EQ(k.listed, m_page->GetResults()->GetRowCount());
+        if (k.told) {
+            CString text;
+            text.Format(L"The list stopped at %d files: the search was ended there.", k.limit);
+            ASSERT_EQ(1u, c->texts.size());
+            EXPECT_EQ(text, c->texts[0]);
+        } else {
+            EXPECT_TRUE(c->texts.empty()) << (c->texts.empty() ? "" : CStringA(c->texts[0].GetString()).GetString());
+        }
+    }
+}
+
 namespace {
 // The results panel with the record player answered by the test; its parent counts the playback
 // requests.
@@ -1244,4 +1286,302 @@ TEST(RecordResultsScale, TheSelectedRecordsStayTheOperatorsThroughSortsAndLateRo
         results.DestroyWindow();
     }
     DestroyWindow(host);
+}
+
+namespace {
+// LVM_SETITEMSTATE messages sent to one window of this thread while it lives.
+class SetStateCounter {
+public:
+    explicit SetStateCounter(HWND target)
+    {
+        s_target = target;
+        s_count = 0;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &SetStateCounter::Hook, nullptr, GetCurrentThreadId());
+    }
+    ~SetStateCounter()
+    {
+        if (m_hook)
+            UnhookWindowsHookEx(m_hook);
+        s_target = nullptr;
+    }
+    SetStateCounter(const SetStateCounter&) = delete;
+    SetStateCounter& operator=(const SetStateCounter&) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    int Count() const { return s_count; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent && sent->hwnd == s_target && sent->message == LVM_SETITEMSTATE)
+            ++s_count;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND s_target = nullptr;
+    static inline int s_count = 0;
+    HHOOK m_hook;
+};
+
+// The results panel in a host window, its file tab shown, and the steps the operator takes on it.
+struct ResultsHost {
+    explicit ResultsHost(const wchar_t* className)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &CountPlays;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = className;
+        RegisterClassW(&wc);
+        host = CreateWindowExW(0, className, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+        results.reset(new CTestResults(CWnd::FromHandle(host)));
+        made = host && results->Create(results->m_nIDTemplate, CWnd::FromHandle(host));
+        if (!made)
+            return;
+        results->ShowWindow(SW_SHOW);
+        ::SetWindowPos(results->GetSafeHwnd(), nullptr, 0, 0, 800, 400, SWP_NOZORDER);
+        results->ShowTab(CRecordResultsPanel::kViewFiles);
+        list = results->GetFileList().GetSafeHwnd();
+    }
+    ~ResultsHost()
+    {
+        if (made)
+            results->DestroyWindow();
+        results.reset();
+        if (host)
+            DestroyWindow(host);
+    }
+    void Found(RecordRow* row) { results->SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0); }
+    bool Listed() { return PumpUntil([&] { return !results->IsListPaintHeld(); }); }
+    void ClickColumn(int column)
+    {
+        NMLISTVIEW click = {};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = IDC_RECRES_FILES;
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = column;
+        results->SendMessage(WM_NOTIFY, IDC_RECRES_FILES, reinterpret_cast<LPARAM>(&click));
+    }
+    // The text a line of the list shows in a column.
+    std::wstring Line(int item, int column = 6)
+    {
+        wchar_t text[300] = {0};
+        ListView_GetItemText(list, item, column, text, 299);
+        return text;
+    }
+    HWND host = nullptr;
+    HWND list = nullptr;
+    bool made = false;
+    std::unique_ptr<CTestResults> results;
+};
+}  // namespace
+
+// A column click with a large part of the rows picked sets the pick again as a whole: every row
+// picked is one call for all, most rows picked is all but the others; the picked files stay the
+// operator's whichever way the rows are ordered.
+TEST(RecordResultsScale, ALargePickIsSetAgainAsAWholeAfterAColumnClick)
+{
+    ResultsHost h(L"vx_test_bigpick_host");
+    ASSERT_TRUE(h.made);
+    const int kRows = 3000;
+    h.results->SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+    for (int i = 0; i < kRows; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "/rec/%05d.grec", (i * 7919) % kRows);
+        h.Found(NamedRow(name, static_cast<uint32_t>(i * 20), static_cast<uint32_t>(i % 4)));
+    }
+    ASSERT_TRUE(h.Listed());
+    ASSERT_EQ(kRows, ListView_GetItemCount(h.list));
+    struct Case {
+        const char* name;
+        std::vector<int> unpicked;  // every other row picked; {-1}: only rows 5 and 9 picked
+        int most;                   // LVM_SETITEMSTATE calls a click may take
+    };
+    const Case cases[] = {
+        {"every row", {}, 3},
+        {"all but three", {0, 1500, 2999}, 6},
+        {"two", {-1}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool few = !c.unpicked.empty() && c.unpicked[0] < 0;
+        ListView_SetItemState(h.list, -1, few ? 0 : LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
+        if (few) {
+            ListView_SetItemState(h.list, 5, LVIS_SELECTED, LVIS_SELECTED);
+            ListView_SetItemState(h.list, 9, LVIS_SELECTED, LVIS_SELECTED);
+        } else {
+            for (int i : c.unpicked)
+                ListView_SetItemState(h.list, i, 0, LVIS_SELECTED);
+        }
+        ListView_SetItemState(h.list, 9, LVIS_FOCUSED, LVIS_FOCUSED);
+        std::vector<std::string> picked = SelectedNames(*h.results), unpicked;
+        for (int i : c.unpicked)
+            if (i >= 0)
+                unpicked.push_back(h.results->GetRow(i)->info.szFileName);
+        const std::string focused = FocusedName(*h.results);
+        std::sort(picked.begin(), picked.end());
+        for (int column : {6, 6, 3, 0}) {
+            SCOPED_TRACE(column);
+            SetStateCounter counter(h.list);
+            ASSERT_TRUE(counter.Hooked());
+            h.ClickColumn(column);
+            EXPECT_LE(counter.Count(), c.most);
+            std::vector<std::string> now = SelectedNames(*h.results);
+            std::sort(now.begin(), now.end());
+            EXPECT_TRUE(now == picked) << now.size() << " picked, " << picked.size() << " wanted";
+            for (const std::string& name : unpicked)
+                EXPECT_FALSE(std::binary_search(now.begin(), now.end(), name)) << name;
+            EXPECT_EQ(focused, FocusedName(*h.results));
+        }
+    }
+}
+
+// While found rows wait for the list (the paint hold), a line's index means the row the line shows:
+// clicks on the lines pick the rows the operator read there, also after a paint or after something
+// read the selection (as Play and the menu do); once listed, those rows stay picked.
+TEST(RecordResultsScale, AClickWhileRowsWaitPicksTheLineItShows)
+{
+    ResultsHost h(L"vx_test_waitclick_host");
+    ASSERT_TRUE(h.made);
+    struct Case {
+        const char* name;
+        bool readSelection;          // the selection read after the row came, before the clicks
+        std::vector<int> clicks;     // lines clicked, the first alone, the others with Ctrl
+    };
+    const Case cases[] = {
+        {"two clicks with a paint between", false, {1, 3}},
+        {"a click after the selection was read", true, {2}},
+        {"three quick clicks", false, {0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.results->SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+        for (int i = 1; i <= 4; ++i) {
+            char name[32];
+            snprintf(name, sizeof name, "/rec/w%d.grec", i);
+            h.Found(NamedRow(name, static_cast<uint32_t>(100 * i), 0));
+        }
+        ASSERT_TRUE(h.Listed());
+        ::UpdateWindow(h.list);
+        std::vector<std::wstring> shown;
+        for (int i = 0; i < 4; ++i)
+            shown.push_back(h.Line(i));
+        ASSERT_EQ(L"/rec/w1.grec", shown[0]);
+        // A row found that starts before all of them: it waits for the list.
+        h.Found(NamedRow("/rec/w0.grec", 50, 0));
+        ASSERT_TRUE(h.results->IsListPaintHeld());
+        if (c.readSelection) {
+            EXPECT_FALSE(h.results->GetSelectedRecord());
+        }
+        std::vector<std::string> wanted;
+        bool first = true;
+        for (int line : c.clicks) {
+            // What the line shows when it is clicked is what it showed before the row came.
+            EXPECT_EQ(shown[static_cast<size_t>(line)], h.Line(line)) << line;
+            if (first)
+                ListView_SetItemState(h.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetItemState(h.list, line, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            first = false;
+            ::UpdateWindow(h.list);
+            ASSERT_TRUE(h.results->GetSelectedRecord());
+            wanted.push_back(CStringA(shown[static_cast<size_t>(line)].c_str()).GetString());
+            const int focus = ListView_GetNextItem(h.list, -1, LVNI_FOCUSED);
+            ASSERT_TRUE(h.results->GetRow(focus));
+            EXPECT_EQ(wanted.back(), h.results->GetRow(focus)->info.szFileName);
+            EXPECT_STREQ(wanted.front().c_str(), h.results->GetSelectedRecord()->info.szFileName);
+        }
+        ASSERT_TRUE(h.Listed());
+        ASSERT_EQ(5, ListView_GetItemCount(h.list));
+        EXPECT_EQ(L"/rec/w0.grec", h.Line(0));
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(wanted, SelectedNames(*h.results));
+    }
+}
+
+namespace {
+// Record sizes whose texts order otherwise than their numbers, halfway values and the ends.
+const uint32_t kSizes[] = {0, 1, 65536, 196608, 327680, 1048576, 9437184, 10485760, 10485759, 524288,
+                           299893, 104857600, 4294967295u, 4294901760u, 1048064, 1048065, 12345678};
+}  // namespace
+
+// A column click orders the rows as the texts the list shows compare (the status list's order:
+// numbers as numbers, texts by the list's comparison, equal texts in the order they stood), for every
+// column, from rows whose sizes, times and names order otherwise than their numbers do.
+TEST(RecordResultsScale, AColumnClickOrdersTheRowsAsTheirTexts)
+{
+    ResultsHost h(L"vx_test_textorder_host");
+    ASSERT_TRUE(h.made);
+    const char* const names[] = {"/rec/b.grec", "/rec/B.grec", "/rec/a-b.grec", "/rec/ab.grec", "/rec/a_b.grec",
+                                 "/rec/10.grec", "/rec/9.grec", "/REC/z.grec", "rec/x y.grec", "/rec/b.grec",
+                                 "/rec/co-op.grec", "/rec/coop.grec", "/rec/~x.grec", "/rec/[x].grec",
+                                 "/rec/a.b.grec", "/rec/Ab.grec"};
+    struct Case {
+        const char* name;
+        const char* odd;  // one more name of the batch: a number, a date-time, beyond ASCII; none
+        uint32_t oddStart;
+    };
+    const Case cases[] = {{"plain names", nullptr, 0},
+                          {"a name that is a number", "12345", 0},
+                          {"a name that is a date-time", "26-12-14 10:00:00", 0},
+                          {"a name beyond ASCII", "/rec/\xe9t\xe9.grec", 0},
+                          {"a start with three digits of hours", nullptr, 100 * 3600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.results->SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+        int n = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (const char* name : names) {
+                RecordRow* row = NamedRow(name, static_cast<uint32_t>(3600 * ((n * 5) % 24) + (n * 37) % 60),
+                                          static_cast<uint32_t>(n % 3));
+                row->info.dwEnd = row->info.dwStart + static_cast<uint32_t>((n * 13) % 3) * 60;
+                row->info.dwSize = kSizes[static_cast<size_t>(n) % (sizeof(kSizes) / sizeof(kSizes[0]))];
+                row->info.dwRecordType = static_cast<uint32_t>(n % 2);
+                row->info.dwLocation = static_cast<uint32_t>(n % 3);
+                row->dwFileType = n % 5 == 0 ? RECORD_FILE_PICTURE : RECORD_FILE_VIDEO;
+                if (n % 4 == 0)
+                    strcpy(row->info.szDevIdno, "AXIS2");
+                if (n % 7 == 3) {
+                    // A local file: its wide path is what the list shows.
+                    row->dwLocation = RECORD_LOCATION_LOCAL;
+                    std::wstring path = L"D:\\rec\\" + std::to_wstring(n % 11) + L"-";
+                    for (const char* p = name + 1; *p; ++p)
+                        path += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+                    wcsncpy(row->szWidePath, path.c_str(), 259);
+                }
+                h.Found(row);
+                ++n;
+            }
+        }
+        if (c.odd)
+            h.Found(NamedRow(c.odd, 500, 0));
+        if (c.oddStart)
+            h.Found(NamedRow("/rec/late.grec", c.oddStart, 1));
+        ASSERT_TRUE(h.Listed());
+        const int count = ListView_GetItemCount(h.list);
+        for (int column = 0; column <= 6; ++column) {
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(column * 10 + pass);
+                // The texts as they stand, each row known by its place in the store order.
+                std::vector<CString> texts;
+                std::vector<std::wstring> before;
+                for (int i = 0; i < count; ++i) {
+                    texts.push_back(h.Line(i, column).c_str());
+                    before.push_back(h.Line(i, 0) + L"|" + h.Line(i, 6) + L"|" + h.Line(i, 3) + L"|" +
+                                     h.Line(i, 5) + L"|" + h.Line(i, 1));
+                }
+                h.ClickColumn(column);
+                // The first click on a column orders ascending, the next one the other way.
+                const bool ascending = h.results->GetFileList().m_bAscending != FALSE;
+                EXPECT_EQ(pass == 0, ascending);
+                std::vector<std::wstring> wanted;
+                for (int i : StatusSortOrder(texts, ascending))
+                    wanted.push_back(before[static_cast<size_t>(i)]);
+                std::vector<std::wstring> now;
+                for (int i = 0; i < count; ++i)
+                    now.push_back(h.Line(i, 0) + L"|" + h.Line(i, 6) + L"|" + h.Line(i, 3) + L"|" + h.Line(i, 5) +
+                                  L"|" + h.Line(i, 1));
+                ASSERT_EQ(wanted, now);
+            }
+        }
+    }
 }
