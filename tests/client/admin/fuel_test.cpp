@@ -148,6 +148,7 @@ protected:
         return numbers;
     }
     void Click(HWND dlg, int id) { ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void CopyUntouchedWhileItsRecordIsOnTheWay(bool cancel);
 
     static CFakePlatform* platform;
     std::vector<CFakeFleet::Vehicle> vehicles = platform->Fleet().Vehicles();
@@ -333,59 +334,66 @@ TEST_F(FuelPage, DeletingTheLastRowSelectsTheNewLast)
     EXPECT_EQ(ListView_GetItemCount(list), 3);
 }
 
-// Copy while the shown vehicle's record is still on the way, its table untouched: the shown vehicle's
-// table stays the platform's whether the chooser is cancelled or returns vehicles; the chosen ones get
-// what was shown.
-TEST_F(FuelPage, CopyingAnUntouchedTableBeforeItsRecordArrivedLeavesThatRecordAlone)
+void FuelPage::CopyUntouchedWhileItsRecordIsOnTheWay(bool cancel)
 {
     const std::string seed6 = CFakePlatform::SeedFuelRecord(6, Vehicle(6).idno);
-    for (bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "chooser cancelled" : "chooser returns a vehicle");
-        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        platform->Hold(6, 56, release);
-        ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
-        page.ShowWindow(SW_SHOW);
-        HWND stat = page.Stat()->m_hWnd;
-        ASSERT_TRUE(Choose(6));
-        EXPECT_TRUE(page.Stat()->IsDownloading());
-        EXPECT_TRUE(Table().empty());
-        const size_t before = platform->FuelSets().size();
-        if (cancel) {
-            page.Stat()->realChooser = true;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform->Hold(6, 56, release);
+    ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
+    page.ShowWindow(SW_SHOW);
+    HWND stat = page.Stat()->m_hWnd;
+    ASSERT_TRUE(Choose(6));
+    EXPECT_TRUE(page.Stat()->IsDownloading());
+    EXPECT_TRUE(Table().empty());
+    const size_t before = platform->FuelSets().size();
+    if (cancel) {
+        page.Stat()->realChooser = true;
+        {
             ChooserCancel canceller;
             Click(stat, 1014);
             EXPECT_EQ(ChooserCancel::Cancelled(), 1);
-            page.Stat()->realChooser = false;
-            EXPECT_EQ(page.closed, 0);
-            platform->Hold(6, 56, nullptr);
-            SetEvent(release);
-            ASSERT_TRUE(PumpUntil([&] { return !page.Stat()->IsDownloading(); }));
-            ASSERT_TRUE(Choose(6));
-            EXPECT_EQ(Table().size(), 4u) << "the record that arrived is shown";
-            ASSERT_TRUE(Choose(1));
-            Click(stat, IDOK);
-        } else {
-            page.Stat()->chosen = {Vehicle(11).nId};
-            Click(stat, 1014);
         }
-        ASSERT_TRUE(PumpUntil([&] { return page.closed != 0; }));
-        EXPECT_EQ(page.closed, IDOK);
-        ASSERT_EQ(platform->FuelSets().size(), before + 1);
-        EXPECT_EQ(platform->FuelRecord(Vehicle(6).idno), seed6);
-        if (!cancel) {
-            // The chosen vehicle got the table shown: the defaults, no points.
-            const std::string eleventh = platform->FuelRecord(Vehicle(11).idno);
-            EXPECT_EQ(Field(eleventh, 40, 512), "");
-            uint32_t seconds = 0;
-            memcpy(&seconds, eleventh.data() + 32, 4);
-            EXPECT_EQ(seconds, 30u);
-        }
+        page.Stat()->realChooser = false;
+        EXPECT_EQ(page.closed, 0);
         platform->Hold(6, 56, nullptr);
         SetEvent(release);
-        page.DestroyWindow();
-        page.closed = 0;
-        CloseHandle(release);
+        ASSERT_TRUE(PumpUntil([&] { return !page.Stat()->IsDownloading(); }));
+        ASSERT_TRUE(Choose(6));
+        EXPECT_EQ(Table().size(), 4u) << "the record that arrived is shown";
+        ASSERT_TRUE(Choose(1));
+        Click(stat, IDOK);
+    } else {
+        page.Stat()->chosen = {Vehicle(11).nId};
+        Click(stat, 1014);
     }
+    ASSERT_TRUE(PumpUntil([&] { return page.closed != 0; }));
+    EXPECT_EQ(page.closed, IDOK);
+    ASSERT_EQ(platform->FuelSets().size(), before + 1);
+    EXPECT_EQ(platform->FuelRecord(Vehicle(6).idno), seed6);
+    if (!cancel) {
+        // The chosen vehicle got the table shown: the defaults, no points.
+        const std::string eleventh = platform->FuelRecord(Vehicle(11).idno);
+        EXPECT_EQ(Field(eleventh, 40, 512), "");
+        uint32_t seconds = 0;
+        memcpy(&seconds, eleventh.data() + 32, 4);
+        EXPECT_EQ(seconds, 30u);
+    }
+    platform->Hold(6, 56, nullptr);
+    SetEvent(release);
+    CloseHandle(release);
+}
+
+// Copy while the shown vehicle's record is still on the way, its table untouched: the shown vehicle's
+// table stays the platform's whether the chooser (the modal dialog in front) is cancelled or returns
+// vehicles; the chosen ones get what was shown.
+TEST_F(FuelPage, CopyingAnUntouchedTableBeforeItsRecordArrivedAndCancellingLeavesThatRecordAlone)
+{
+    CopyUntouchedWhileItsRecordIsOnTheWay(true);
+}
+
+TEST_F(FuelPage, CopyingAnUntouchedTableBeforeItsRecordArrivedToAVehicleLeavesThatRecordAlone)
+{
+    CopyUntouchedWhileItsRecordIsOnTheWay(false);
 }
 
 // The reverse: a vehicle edited while its record is still on the way keeps the operator's table. The
