@@ -99,7 +99,7 @@ void CIDiskCtrl::SetDriveQuery(CDriveQuery* drives) { DriveQueryPointer() = driv
 CIDiskCtrl::CIDiskCtrl()
     : m_cLowest(L'D'), m_cHighest(L'D'), m_dwReserve(kMinReserveMB), m_llReserveSetting(kMinReserveMB),
       m_nAutoDelete(1), m_strDelPath(kDefaultDelPath), m_nNetDisk(0), m_bTodayOnlyLogged(false),
-      m_bUnmeasuredLogged(false), m_bDeletedLastPass(false), m_bHeld(false),
+      m_bUnmeasuredLogged(false), m_bDeletedLastPass(true), m_bHeld(false), m_bScanned(false), m_dwScannedMask(0),
       m_hWake(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_nPasses(0), m_hPinned(nullptr)
 {
 }
@@ -186,21 +186,49 @@ void CIDiskCtrl::Stop() { m_thread.Stop(INFINITE); }
 void CIDiskCtrl::ScanDrives()
 {
     DWORD mask = Drives()->LogicalDrives();
-    VaultLog(L"GetLogicalDrives[%d]", static_cast<int>(mask));
+    bool firstScan;
+    {
+        CAutoLock guard(&m_lock);
+        firstScan = !m_bScanned;
+        m_bScanned = true;
+        // Every pass looks again; only a change is worth a line.
+        if (firstScan || mask != m_dwScannedMask)
+            VaultLog(L"GetLogicalDrives[%d]", static_cast<int>(mask));
+        m_dwScannedMask = mask;
+    }
+    std::vector<DiskEntry> found;
+    int present = 0;
     bool onlyMissing = false;
     for (int bit = 2; bit < 26; ++bit) {
-        if (!(mask & (1u << bit)))
-            continue;
         wchar_t letter = static_cast<wchar_t>(L'A' + bit);
-        UINT kind = Drives()->DriveType(letter);
-        if (kind == DRIVE_NO_ROOT_DIR || kind == DRIVE_CDROM)
+        {
+            CAutoLock guard(&m_lock);
+            if (m_table.count(letter))
+                continue;
+        }
+        UINT kind = (mask & (1u << bit)) ? Drives()->DriveType(letter) : DRIVE_NO_ROOT_DIR;
+        if (kind == DRIVE_CDROM)
             continue;
+        const std::wstring key = CDiskConfig::LetterKey(L"DISK_", letter);
         DiskEntry entry = {};
         entry.cLetter = letter;
+        entry.byType = static_cast<uint8_t>(CDiskConfig::ReadInt(CDiskConfig::LetterKey(L"DISKTYPE_", letter), 3));
+        if (kind == DRIVE_NO_ROOT_DIR) {
+            // A drive the operator checked that is away now (a disk unplugged, a share not yet
+            // connected): in the table, not measured, so the wait and the notice apply and it is
+            // measured and recorded on once it is back.
+            if (!CDiskConfig::HasKey(key))
+                continue;
+            const int enabled = CDiskConfig::ReadInt(key, 0);
+            if (!enabled)
+                continue;
+            entry.byEnabled = static_cast<uint8_t>(enabled);
+            VaultLog(L"CIDiskCtrl::ScanDrives Disk[%c] checked but not there", letter);
+            found.push_back(entry);
+            continue;
+        }
         Measure(letter, entry.dwTotal, entry.dwFree);
-        const std::wstring key = CDiskConfig::LetterKey(L"DISK_", letter);
         int enabled = CDiskConfig::ReadInt(key, 2);
-        int type = CDiskConfig::ReadInt(CDiskConfig::LetterKey(L"DISKTYPE_", letter), 3);
         bool missing = enabled == 2;
         if (missing && letter == L'C')
             enabled = 0;
@@ -209,15 +237,23 @@ void CIDiskCtrl::ScanDrives()
         else if ((kind == DRIVE_REMOVABLE || kind == DRIVE_REMOTE) && !CDiskConfig::HasKey(key))
             enabled = 0;
         entry.byEnabled = static_cast<uint8_t>(enabled);
-        entry.byType = static_cast<uint8_t>(type);
-        CAutoLock guard(&m_lock);
-        if (m_table.insert({letter, entry}).second && m_table.size() == 1)
+        if (++present == 1)
             onlyMissing = missing;
-        m_cLowest = std::min(m_cLowest, letter);
-        m_cHighest = std::max(m_cHighest, letter);
+        if (!firstScan)
+            VaultLog(L"CIDiskCtrl::ScanDrives Disk[%c] new, enabled[%d]", letter, enabled);
+        found.push_back(entry);
     }
     CAutoLock guard(&m_lock);
-    if (m_table.size() == 1 && onlyMissing)
+    const bool wasEmpty = m_table.empty();
+    for (const DiskEntry& entry : found) {
+        // Another scan may have put it in meanwhile: the first entry stays.
+        if (!m_table.insert({entry.cLetter, entry}).second)
+            continue;
+        m_cLowest = std::min(m_cLowest, entry.cLetter);
+        m_cHighest = std::max(m_cHighest, entry.cLetter);
+    }
+    // The one drive of the machine, without a setting, is recorded on.
+    if (wasEmpty && present == 1 && m_table.size() == 1 && onlyMissing)
         m_table.begin()->second.byEnabled = 1;
 }
 

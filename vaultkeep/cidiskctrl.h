@@ -48,12 +48,18 @@ public:
     static void Release();
     // The drive answers of every later query; null: the system's. The object is not owned.
     static void SetDriveQuery(CDriveQuery* drives);
+    // The day whose recordings a pass never deletes; null: today by the local clock. Set before passes
+    // run, not while one does.
+    static void SetToday(const SYSTEMTIME* day);
 
     // Maps the network drives (mapNetDisks non-zero), scans, takes the reserve setting against the
     // drives found and starts the cleanup thread. Once, after the settings were read.
     void Start(int mapNetDisks);
     // Ends the cleanup thread; a pass in progress ends at its next entry.
     void Stop();
+    // Puts the letters not yet in the table into it: those there now, and those checked in the
+    // settings (DISK_x non-zero) that are not there, as not measured. Entries already in the table
+    // are kept as they are. Start and every cleanup pass scan.
     void ScanDrives();
 
     bool GetFirstValidDisk(wchar_t preferred, wchar_t& letter);
@@ -148,8 +154,12 @@ private:
     int m_nNetDisk;
     bool m_bTodayOnlyLogged;
     bool m_bUnmeasuredLogged;
+    // True when the next deleting pass asks first whether deleting can reach the reserve: after a
+    // deleting pass, and at the first of a start (the hold of an earlier start is not known).
     bool m_bDeletedLastPass;
     bool m_bHeld;
+    bool m_bScanned;
+    DWORD m_dwScannedMask;
     // Enabled drives that did not answer: since when, and those the operator was told about.
     std::map<wchar_t, uint32_t> m_unmeasuredSince;
     std::set<wchar_t> m_toldUnmeasured;

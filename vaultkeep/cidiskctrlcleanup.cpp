@@ -9,10 +9,16 @@
 #include "vaultmessage.h"
 
 namespace {
+SYSTEMTIME g_today;
+bool g_bTodaySet = false;
+
 std::wstring TodayName()
 {
     SYSTEMTIME now = {};
-    ::GetLocalTime(&now);
+    if (g_bTodaySet)
+        now = g_today;
+    else
+        ::GetLocalTime(&now);
     wchar_t text[16];
     _snwprintf(text, 15, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
     text[15] = 0;
@@ -20,6 +26,13 @@ std::wstring TodayName()
 }
 
 }  // namespace
+
+void CIDiskCtrl::SetToday(const SYSTEMTIME* day)
+{
+    g_bTodaySet = day != nullptr;
+    if (day)
+        g_today = *day;
+}
 
 bool CIDiskCtrl::IsStopping() const { return m_thread.IsStopping(); }
 
@@ -88,6 +101,8 @@ bool CIDiskCtrl::NoteUnmeasured(const std::vector<wchar_t>& unmeasured, std::wst
 
 void CIDiskCtrl::RunCleanupPass()
 {
+    // A disk plugged in since the last pass is measured and recorded on from now.
+    ScanDrives();
     std::wstring folder;
     {
         CAutoLock guard(&m_lock);
@@ -131,8 +146,9 @@ void CIDiskCtrl::RunCleanupPass()
         VaultNotice(IDS_DRIVES_UNMEASURED, lost);
     if (!clean)
         return;
-    // The last pass deleted and the room is still short: when the recordings left cannot make it up,
-    // the reserve is more than the drives can keep, and deleting them all would not change that.
+    // The last pass deleted (or this is the first of a start) and the room is still short: when the
+    // recordings left cannot make it up, the reserve is more than the drives can keep, and deleting
+    // them all would not change that.
     bool whole = true;
     if (checkReach && !ReachesFloor(reserve, snapshot, folder, *this, nullptr, &whole) && whole) {
         {

@@ -302,19 +302,24 @@ bool CDlgOilStat::ChooseDevices(std::vector<int>& ids)
 
 void CDlgOilStat::OnCopy()
 {
-    // Copying is the operator's choice of the shown table, changed or not.
-    StoreShown(m_nDeviceId);
     CDevBase* shown = CDevStore::GetInstance().FindById(m_nDeviceId);
     std::vector<int> ids;
     if (!shown || !ChooseDevices(ids) || ids.empty())
         return;
-    const FuelSensorRecord* record = m_records.Find(NumberOfDevice(shown));
-    if (!record)
-        return;
-    const FuelSensorRecord source = *record;
+    // Only now is the shown table the operator's choice, and the shown vehicle's own only when it was
+    // changed: its record may still be on the way (or arrived and shown while the chooser was open).
+    const std::vector<CString> table = ShownTable();
+    const bool changed = m_shownAtSelect.empty() || table != m_shownAtSelect;
+    if (changed)
+        StoreShown(m_nDeviceId);
+    const std::string shownNumber = NumberOfDevice(shown);
+    const FuelSensorRecord* record = m_records.Find(shownNumber);
+    const FuelSensorRecord source =
+        record ? *record
+               : CFuelRecordMap::MakeRecord(shownNumber, _wtoi(table[0]), _wtoi(table[1]), table[2], table[3]);
     for (int id : ids) {
         CDevBase* device = CDevStore::GetInstance().FindById(id);
-        if (!device)
+        if (!device || (id == m_nDeviceId && !changed))
             continue;
         FuelSensorRecord copy = source;
         memset(copy.szDevIDNO, 0, sizeof(copy.szDevIDNO));

@@ -38,7 +38,8 @@ CString NumberText(int textId, int number)
 
 CDlgReport::CDlgReport()
     : m_nQueryKind(KindUserLog), m_nTotalRows(0), m_nPageCount(0), m_nCurrentPage(1), m_stBegin(), m_stEnd(),
-      m_nAlarmType(0), m_nDroppedRows(0), m_bAnswerCut(false), m_queries(this), m_nHotLink(0), m_bLayoutReady(FALSE),
+      m_nAlarmType(0), m_nDroppedRows(0), m_bAnswerCut(false), m_nAskedStart(0),
+      m_nAskedRows(0), m_bPageCounted(false), m_bCountAtOdds(false), m_queries(this), m_nHotLink(0), m_bLayoutReady(FALSE),
       m_pSearchPanel(nullptr), m_hWhite(CreateSolidBrush(RGB(255, 255, 255)))
 {
 }
@@ -214,7 +215,15 @@ void CDlgReport::SetPageCount(int pages)
 void CDlgReport::OnCountMessage(uint32_t total)
 {
     m_nTotalRows = total;
-    SetPageCount(ReportPageCount(total));
+    const int pages = ReportPageCount(total);
+    SetPageCount(pages);
+    // A count that shrank between pages leaves no page where the box was.
+    const int last = pages > 1 ? pages : 1;
+    if (m_nCurrentPage > last) {
+        m_nCurrentPage = last;
+        if (m_hWnd)
+            ShowPageNumber(last);
+    }
 }
 
 void CDlgReport::OnQueryFailed(int code) { SetDlgItemText(IDC_REPORT_PAGES, NumberText(124, code)); }
@@ -230,13 +239,17 @@ void CDlgReport::BeginStart(int family, CXListCtrl& list)
         list.DeleteAllItems();
     m_nDroppedRows = 0;
     m_bAnswerCut = false;
+    m_bPageCounted = false;
+    m_bCountAtOdds = false;
     ShowRowNotice(CString());
     // A start while the previous page still runs replaces it: its rows never reach the new list.
     m_queries.Close(family);
 }
 
-void CDlgReport::EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end)
+void CDlgReport::EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount)
 {
+    m_nAskedStart = startRow > 0 ? static_cast<uint32_t>(startRow) : 0;
+    m_nAskedRows = rowCount > 0 ? static_cast<uint32_t>(rowCount) : 0;
     m_stBegin = begin;
     m_stEnd = end;
     m_nCurrentPage = 1;
@@ -250,7 +263,7 @@ void CDlgReport::QueryUserLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, in
     BeginStart(CReportQueries::FamilyUserLog, m_listUserLog);
     m_queries.StartUserLog(begin, end, startRow, rowCount, m_vecEntries);
     m_nQueryKind = KindUserLog;
-    EndStart(begin, end);
+    EndStart(begin, end, startRow, rowCount);
 }
 
 void CDlgReport::QueryAlarmLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount,
@@ -259,14 +272,14 @@ void CDlgReport::QueryAlarmLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, i
     BeginStart(CReportQueries::FamilyAlarm, m_listAlarm);
     m_queries.StartAlarmLog(begin, end, startRow, rowCount, m_vecEntries, alarmType);
     m_nQueryKind = KindAlarmLog;
-    EndStart(begin, end);
+    EndStart(begin, end, startRow, rowCount);
 }
 
 void CDlgReport::QueryTransparent(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount)
 {
     BeginStart(CReportQueries::FamilyTransparent, m_listTransparent);
     m_queries.StartTransparent(begin, end, startRow, rowCount, m_vecEntries, m_nQueryKind == KindVoltage);
-    EndStart(begin, end);
+    EndStart(begin, end, startRow, rowCount);
 }
 
 // ---- results ------------------------------------------------------------------------------------
@@ -331,12 +344,41 @@ void CDlgReport::OnRowsPosted(int family)
     // counts rows by now.
     if (batch.bCut)
         m_queries.Close(family);
-    if (family != FamilyOfKind(m_nQueryKind) || (!batch.nDropped && !batch.bCut))
+    if (family != FamilyOfKind(m_nQueryKind))
+        return;
+    if (batch.bCount)
+        m_bPageCounted = true;
+    m_bCountAtOdds = m_bCountAtOdds || CountDisagrees(batch);
+    if (!batch.nDropped && !batch.bCut && !m_bCountAtOdds)
         return;
     m_nDroppedRows = batch.nDropped;
     m_bAnswerCut = batch.bCut;
-    ShowRowNotice(batch.bCut ? NumberText(151, static_cast<int>(batch.nTaken + batch.nDropped))
-                             : NumberText(150, static_cast<int>(batch.nDropped)));
+    // One text in the notice's room: an answer cut for not ending first, then a count the rows belie
+    // (rows beyond the page of such an answer are part of that), then rows beyond the page.
+    CString text;
+    if (batch.bCut)
+        text = NumberText(151, static_cast<int>(batch.nTaken + batch.nDropped));
+    else if (m_bCountAtOdds)
+        // A count past what the text shows is a lie all the same.
+        text = NumberText(152, static_cast<int>(m_nTotalRows < 0x7FFFFFFFu ? m_nTotalRows : 0x7FFFFFFFu));
+    else
+        text = NumberText(150, static_cast<int>(batch.nDropped));
+    ShowRowNotice(text);
+}
+
+bool CDlgReport::CountDisagrees(const CReportQueries::CRowBatch& batch) const
+{
+    if (!m_bPageCounted)
+        return false;
+    // A page asked beyond the count: the count changed under the pages, or the page box was past it.
+    if (m_nAskedStart > 0 && m_nAskedStart >= m_nTotalRows)
+        return true;
+    const uint32_t left = m_nTotalRows > m_nAskedStart ? m_nTotalRows - m_nAskedStart : 0;
+    const uint32_t expected = left < m_nAskedRows ? left : m_nAskedRows;
+    if (batch.nTaken > expected)
+        return true;
+    // An answer cut for not ending is told as such; an answer that ended short of its count is not whole.
+    return batch.bEnded && !batch.bCut && batch.nTaken < expected;
 }
 
 void CDlgReport::ShowRowNotice(const CString& text)

@@ -63,6 +63,9 @@ public:
     // The page shown: rows its answer brought beyond it, and whether the answer was cut for not ending.
     uint32_t GetDroppedRows() const { return m_nDroppedRows; }
     bool IsAnswerCut() const { return m_bAnswerCut; }
+    // Whether the page's answer and its count disagree: more rows than the count leaves for the page,
+    // fewer by the answer's end, or a page asked beyond the count.
+    bool IsCountAtOdds() const { return m_bCountAtOdds; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -81,7 +84,8 @@ protected:
 private:
     // Steps every start shares: the guard, the cleared list, the family's running query closed.
     void BeginStart(int family, CXListCtrl& list);
-    void EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end);
+    void EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount);
+    bool CountDisagrees(const CReportQueries::CRowBatch& batch) const;
     void SetupColumns();
     void ShowPageNumber(int page);
     // The notice under the list: empty and hidden, or what became of rows beyond the page.
@@ -100,6 +104,11 @@ private:
     int m_nAlarmType;
     uint32_t m_nDroppedRows;
     bool m_bAnswerCut;
+    // The page asked, and whether its answer brought a count yet.
+    uint32_t m_nAskedStart;
+    uint32_t m_nAskedRows;
+    bool m_bPageCounted;
+    bool m_bCountAtOdds;
     CReportQueries m_queries;
     int m_nHotLink;
     BOOL m_bLayoutReady;

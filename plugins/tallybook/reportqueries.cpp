@@ -93,6 +93,7 @@ void CReportQueries::TakeBatch(int family, CRowBatch& batch)
     batch.nTaken = rows.waiting.nTaken;
     batch.nDropped = rows.waiting.nDropped;
     batch.bCut = rows.waiting.bCut;
+    batch.bEnded = rows.waiting.bEnded;
     rows.waiting.bCount = false;
     rows.bPosted = false;
 }
@@ -259,12 +260,15 @@ void CReportQueries::QueryStatus(int family, int kind, int code)
 {
     OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "query failed\n"
                                                      : (kind == LINKDESK_QUERY_END ? "query done\n" : ""));
-    // The whole answer's count of rows beyond the page, now final, reaches the window.
+    // The whole answer's count of rows beyond the page, now final, and its end reach the window.
     CFamilyRows& rows = m_rows[family];
     bool post;
     {
         std::lock_guard<std::mutex> lock(rows.mutex);
-        post = rows.waiting.nDropped > 0 && ClaimPost(rows);
+        const bool ended = kind == LINKDESK_QUERY_END && !rows.waiting.bEnded;
+        if (ended)
+            rows.waiting.bEnded = true;
+        post = (rows.waiting.nDropped > 0 || ended) && ClaimPost(rows);
     }
     if (post)
         PostRows(family);

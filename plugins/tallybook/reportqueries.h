@@ -52,6 +52,7 @@ public:
         uint32_t nTaken = 0;    // rows of the whole answer kept for the page so far
         uint32_t nDropped = 0;  // rows of the whole answer beyond the page so far
         bool bCut = false;      // the answer reached kMostRowsBeyondPage beyond the page
+        bool bEnded = false;    // the answer's end came: its rows are all there
     };
 
     explicit CReportQueries(CWnd* pTarget);

@@ -303,7 +303,7 @@ void CFakeConfigDevice::Defaults()
     const struct {
         const char* name;
         uint32_t baud;  // index: 4 = 2400, 5 = 4800, 6 = 9600
-    } protocols[] = {{"PELCO-D", 4}, {"PELCO-P", 5}, {"Sony EVI-D100/P", 6}, {"VISCA", 6}};
+    } protocols[] = {{"PELCO-D", 4}, {"PELCO-P", 5}, {"Sony EVI-D100/P", 6}, {"Custom-7", 6}};
     for (size_t e = 0; e < 5; ++e) {
         const size_t at = 42 * e;
         const bool bus = e < 4;

@@ -209,6 +209,10 @@ public:
     // asked. Each such answer logs "log answer of N rows" once it ends.
     static constexpr uint32_t kEndlessLogRows = 0xFFFFFFFFu;
     void SetLogPageRows(uint32_t rows);
+    // A server whose count lies: from now on every log answer's count record says `count`, whatever
+    // rows follow; kTrueLogCount: the query's own count again.
+    static constexpr int64_t kTrueLogCount = -1;
+    void SetLogCount(int64_t count);
 
 private:
     // Start, a service at a time (false with m_error set).
@@ -330,6 +334,7 @@ private:
     bool m_trackStall = false;
     uint32_t m_trackStallRows = 0;  // under m_mutex: rows a stalled track answer sends first
     uint32_t m_logPageRows = 0;     // under m_mutex: rows every log page is answered with (0: as asked)
+    int64_t m_logCount = kTrueLogCount;  // under m_mutex: the count every log answer says
     bool m_trackWild = false;       // under m_mutex
 
     std::mutex m_deviceMutex;  // the devices and their switches

@@ -96,12 +96,14 @@ void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
         return;
     }
     uint32_t cuts, pageRows;
+    int64_t told;
     bool stall;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         cuts = m_trackCuts;
         stall = m_trackStall;
         pageRows = m_logPageRows;
+        told = m_logCount;
     }
     size_t total = 0;
     std::vector<std::string> rows = m_logs.Answer(Fleet(), query, total);
@@ -116,7 +118,10 @@ void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
           (pageRows == kEndlessLogRows ? std::string("rows without end")
            : pageRows                  ? std::to_string(pageRows)
                                        : std::to_string(rows.size())) +
-          " sent" + (m_logs.Hostile() ? " hostile" : ""));
+          " sent" + (m_logs.Hostile() ? " hostile" : "") +
+          (told != kTrueLogCount ? ", count told " + std::to_string(told) : std::string()));
+    if (told != kTrueLogCount)
+        total = static_cast<uint32_t>(told);
     const uint16_t command = query.command;
     const uint32_t countKind = command == CFakeLogs::kAlarmCommand     ? CFakeLogs::kAlarmCountKind
                                : command == CFakeLogs::kUserLogCommand ? CFakeLogs::kUserLogCountKind
@@ -210,6 +215,12 @@ void CFakePlatform::SetLogPageRows(uint32_t rows)
     m_logPageRows = rows;
 }
 
+void CFakePlatform::SetLogCount(int64_t count)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_logCount = count;
+}
+
 void CFakePlatform::SetWildTrackPoints(bool wild)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -237,12 +248,17 @@ bool CFakePlatform::ConsoleReports(const std::string& word, const std::string& a
         if (arg == "hostile" || arg == "normal") {
             SetHostileLogs(arg == "hostile");
             SetLogPageRows(0);
+        } else if (arg.rfind("count=", 0) == 0 && arg.size() > 6 && arg.size() < 16 &&
+                   arg.find_first_not_of("0123456789", 6) == std::string::npos) {
+            SetLogCount(static_cast<int64_t>(std::stoull(arg.substr(6))));
+        } else if (arg == "truecount") {
+            SetLogCount(kTrueLogCount);
         } else if (arg == "endless") {
             SetLogPageRows(kEndlessLogRows);
         } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && arg.size() < 10) {
             SetLogPageRows(static_cast<uint32_t>(std::stoul(arg)));
         } else {
-            answer = "logs hostile | normal | endless | ROWS";
+            answer = "logs hostile | normal | endless | ROWS | count=N | truecount";
         }
     } else {
         return false;

@@ -16,15 +16,10 @@ namespace {
 using namespace testtree;
 const uint64_t kMiB = 1ull << 20;
 
-std::wstring TodayText()
-{
-    SYSTEMTIME now = {};
-    ::GetLocalTime(&now);
-    wchar_t today[16];
-    _snwprintf(today, 15, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-    today[15] = 0;
-    return today;
-}
+// The day the cleanup takes as today in these tests, and its folder's name as the recorder writes it.
+const SYSTEMTIME kToday = {2024, 6, 6, 7, 9, 30, 0, 0};
+const wchar_t kTodayFolder[] = L"2024-06-07";
+const wchar_t kTodayFile[] = L"20240607-100000-CH01-0.tdrec";
 
 // The recorder's name for the n-th file of a day folder "YYYY-MM-DD".
 std::wstring RecName(const std::wstring& day, int n)
@@ -32,6 +27,12 @@ std::wstring RecName(const std::wstring& day, int n)
     return day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2) + L"-100000-CH01-0" +
            (n ? L"_" + std::to_wstring(n) : std::wstring()) + L".tdrec";
 }
+
+// Free room of the two test drives whose spare room over the default reserve is 2560 + 2559 MB: one
+// short of the floor. Alone, a drive with kShortAloneMB free is as short.
+const uint32_t kShortFirstMB = 1024 + 2560;
+const uint32_t kShortSecondMB = 1024 + 2559;
+const uint32_t kShortAloneMB = 1024 + 5119;
 
 class VaultCleanupTest : public VaultTableTest {
 protected:
@@ -43,14 +44,16 @@ protected:
             m_messages.push_back(id);
         });
         ASSERT_TRUE(m_first.IsReady() && m_second.IsReady()) << "no test drive letters";
-        // Little spare room: every pass cleans.
-        m_drives.Set({Fixed(m_first.Letter(), 1500), Fixed(m_second.Letter(), 1500)});
+        CIDiskCtrl::SetToday(&kToday);
+        // Spare room 1 MB short of the floor: every pass cleans, and any recording can make it up.
+        m_drives.Set({Fixed(m_first.Letter(), kShortFirstMB), Fixed(m_second.Letter(), kShortSecondMB)});
     }
     void TearDown() override
     {
         // A notice's thread still showing it would call a gone observer.
         WaitFor([] { return VaultNoticesOpen() == 0; });
         SetVaultMessageObserver(nullptr);
+        CIDiskCtrl::SetToday(nullptr);
         VaultTableTest::TearDown();
     }
     CIDiskCtrl* Table()
@@ -106,7 +109,9 @@ struct DriveScript {
     uint32_t freeMB;
     DWORD error;  // non-zero: its space query fails with it
 };
-const DriveScript kShort = {DRIVE_FIXED, 1500, 0};  // little spare room: every pass cleans
+const DriveScript kShortFirst = {DRIVE_FIXED, kShortFirstMB, 0};  // together one MB short: every pass cleans
+const DriveScript kShortSecond = {DRIVE_FIXED, kShortSecondMB, 0};
+const DriveScript kShortAlone = {DRIVE_FIXED, kShortAloneMB, 0};  // alone one MB short
 
 struct PassCase {
     const char* name;
@@ -136,39 +141,40 @@ TEST_F(VaultCleanupTest, OnePassTakesWholeDaysOldestFirstUntilAGibibyteWithinAWe
           {1, L"dev2", L"2024-05-02", {300}, 2, 11, true},
           {0, L"dev1", L"2024-05-03", {300}, 3, 10, false},
           {1, L"dev2", L"2024-05-03", {300}, 3, 11, false}},
-         kShort, kShort, false, false, 0, 1, false, {}},
+         kShortFirst, kShortSecond, false, false, 0, 1, false, {}},
         {"a day of 1 GiB or more is all",
          {{0, L"dev1", L"2024-05-01", {600, 600}, 1, 10, true},
           {1, L"dev2", L"2024-05-01", {10}, 1, 12, true},
           {1, L"dev2", L"2024-05-02", {10}, 2, 10, false}},
-         kShort, kShort, false, false, 0, 1, false, {}},
+         kShortFirst, kShortSecond, false, false, 0, 1, false, {}},
         {"more than a week after the oldest stays",
          {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true},
           {1, L"dev1", L"2024-05-20", {10}, 20, 10, false},
           {1, L"dev1", L"2024-05-08", {10}, 8, 9, true}},
-         kShort, kShort, false, false, 0, 1, false, {}},
+         kShortFirst, kShortSecond, false, false, 0, 1, false, {}},
         {"more than a week after the oldest stays when the oldest is walked last",
          {{0, L"dev1", L"2024-05-20", {10}, 20, 10, false},
           {1, L"dev1", L"2024-05-01", {10}, 1, 10, true},
           {1, L"dev1", L"2024-05-08", {10}, 8, 9, true}},
-         kShort, kShort, false, false, 0, 1, false, {}},
+         kShortFirst, kShortSecond, false, false, 0, 1, false, {}},
         {"a drive that vanished is not measured, never full",
          {{0, L"dev1", L"2024-05-01", {10}, 1, 10, false}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
          roomy, roomy, false, true, 0, 1, false, {}},
         {"a drive gone for long is told once and the pass decides on the other",
          {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
-         roomy, roomy, false, true, 0, 2, true, {IDS_DRIVES_UNMEASURED, IDS_CLEANUP_HELD}},
+         kShortAlone, roomy, false, true, 0, 2, true, {IDS_DRIVES_UNMEASURED, IDS_CLEANUP_HELD}},
         {"a checked drive that never answers holds the passes only for a while",
          {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
-         kShort, silentCard, true, false, 0, 2, true, {IDS_DRIVES_UNMEASURED, IDS_CLEANUP_HELD}},
+         kShortAlone, silentCard, true, false, 0, 2, true, {IDS_DRIVES_UNMEASURED, IDS_CLEANUP_HELD}},
         {"a card reader is not recorded on unless checked",
          {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true}, {1, L"dev1", L"2024-05-02", {10}, 2, 10, false}},
-         kShort, silentCard, false, false, 0, 1, false, {}},
+         kShortAlone, silentCard, false, false, 0, 1, false, {}},
+        // Asked before the first pass of a start deletes: nothing goes.
         {"a reserve over the free room stops deleting at the warning",
-         {{0, L"dev1", L"2024-05-01", {600, 600}, 1, 10, true},
+         {{0, L"dev1", L"2024-05-01", {600, 600}, 1, 10, false},
           {0, L"dev1", L"2024-05-02", {600, 600}, 2, 10, false},
           {0, L"dev1", L"2024-05-03", {600, 600}, 3, 10, false}},
-         kShort, kShort, false, false, 20000, 4, false, {IDS_CLEANUP_HELD}},
+         kShortFirst, kShortSecond, false, false, 20000, 4, false, {IDS_CLEANUP_HELD}},
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +221,46 @@ TEST_F(VaultCleanupTest, OnePassTakesWholeDaysOldestFirstUntilAGibibyteWithinAWe
     EXPECT_TRUE(Logged(std::wstring(L"[") + m_second.Letter() + L":] not measured for 60 s, left out")) << LogText();
 }
 
+// The same with the system's answers about real drive letters of the prefix: the second letter unlinked
+// before the start and linked again later. Both letters lie on one host folder's disk; the reserve leaves
+// each 3800 MB of spare room, so the first alone is short of the floor and both together are not.
+TEST_F(VaultCleanupTest, ARealLetterUnpluggedBeforeTheStartIsWaitedForAndUsedOnceBack)
+{
+    CIDiskCtrl::SetDriveQuery(nullptr);
+    const wchar_t p = m_first.Letter(), q = m_second.Letter();
+    WriteSettings({CDiskConfig::LetterKey(L"DISK_", p) + L"=1", CDiskConfig::LetterKey(L"DISK_", q) + L"=1"});
+    ULARGE_INTEGER available = {};
+    ASSERT_TRUE(::GetDiskFreeSpaceExW(m_first.Root().c_str(), &available, nullptr, nullptr));
+    const uint64_t freeMB = available.QuadPart >> 20;
+    if (freeMB < 1024 + 3800 + 2000)
+        GTEST_SKIP() << "the host's disk has " << freeMB << " MB free";
+    const uint32_t reserve = static_cast<uint32_t>(freeMB - 3800);
+    const std::wstring d1 = Day(m_first, L"dev1", L"2024-05-01", {10}, 1) + L"\\" + RecName(L"2024-05-01", 0);
+    const std::wstring d2 = Day(m_first, L"dev1", L"2024-05-02", {10}, 2) + L"\\" + RecName(L"2024-05-02", 0);
+    ASSERT_TRUE(m_second.Unplug());
+    FrozenTestClock clock;
+    CIDiskCtrl* ctrl = Table();
+    ctrl->SetSpaceSettings(reserve, 1);
+    EXPECT_EQ(TableText(ctrl).find(std::string(1, static_cast<char>(q)) + "1") != std::string::npos, true)
+        << TableText(ctrl);
+    ctrl->RunCleanupPass();
+    EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
+    EXPECT_TRUE(Exists(d1)) << LogText();
+    EXPECT_TRUE(Exists(d2));
+    TestClock::Advance(30000);
+    ASSERT_TRUE(m_second.Plug());
+    ctrl->RunCleanupPass();
+    EXPECT_TRUE(Exists(d1)) << LogText();
+    EXPECT_TRUE(Exists(d2));
+    wchar_t letter = 0;
+    EXPECT_TRUE(ctrl->GetFirstValidDisk(q, letter));
+    EXPECT_EQ(letter, q);
+    EXPECT_EQ(Messages(IDS_DRIVES_UNMEASURED) + Messages(IDS_CLEANUP_HELD), 0u);
+    EXPECT_TRUE(Logged(std::wstring(L"Disk[") + q + L"] answers again")) << LogText();
+    CIDiskCtrl::Release();
+    CIDiskCtrl::SetDriveQuery(&m_drives);
+}
+
 // What a tree under the cleanup folder holds, and whether the pass must take it.
 struct Entry {
     enum Kind { Recording, OtherFile, ReadOnly, InUse, Folder };
@@ -232,8 +278,6 @@ struct HostileCase {
 
 TEST_F(VaultCleanupTest, APassTakesOnlyTheRecordersFilesOfOldDaysAtTheRecordersDepth)
 {
-    const std::wstring today = TodayText();
-    const std::wstring todayFile = RecName(today, 0);
     // Folders below rec\ the first drive holds; the day folders are dated 2024-05-01 (the oldest day)
     // on, each made at its own day, so one pass takes them all (far less than 1 GiB).
     std::vector<std::wstring> owned;  // texts the entries point into
@@ -244,7 +288,7 @@ TEST_F(VaultCleanupTest, APassTakesOnlyTheRecordersFilesOfOldDaysAtTheRecordersD
     owned.reserve(64);
     const HostileCase cases[] = {
         {"a device numbered like a day keeps today's recordings",
-         {{Entry::Recording, at(L"rec\\user\\2024-05-01\\" + today + L"\\" + todayFile), false},
+         {{Entry::Recording, L"rec\\user\\2024-05-01\\2024-06-07\\20240607-100000-CH01-0.tdrec", false},
           {Entry::Recording, at(L"rec\\user\\2024-05-01\\2024-05-02\\20240502-100000-CH01-0.tdrec"), true},
           {Entry::Folder, L"rec\\user\\2024-05-01", false},
           {Entry::Recording, L"rec\\user\\dev1\\2024-05-03\\20240503-100000-CH02-1.tdrec", true}},
@@ -375,9 +419,9 @@ TEST_F(VaultCleanupTest, ADriveThatCannotBeMeasuredIsNeverCountedAsFull)
     EXPECT_TRUE(Exists(p1 + L"\\" + RecName(L"2024-05-01", 0)));
     EXPECT_TRUE(Exists(p2 + L"\\" + RecName(L"2024-05-02", 0)));
     EXPECT_TRUE(Logged(L"could not be measured")) << LogText();
-    // Answering again and short of room: the oldest day goes.
+    // Answering again and short of room (by 1 MB, with the first drive's 476 spare): the oldest day goes.
     m_drives.SetError(m_second.Letter(), 0);
-    m_drives.SetFree(m_second.Letter(), 1500);
+    m_drives.SetFree(m_second.Letter(), 1024 + 5119 - 476);
     ctrl->RunCleanupPass();
     EXPECT_FALSE(Exists(p1));
 }
@@ -385,22 +429,20 @@ TEST_F(VaultCleanupTest, ADriveThatCannotBeMeasuredIsNeverCountedAsFull)
 TEST_F(VaultCleanupTest, RoomStillShortAfterADeletingPassHoldsUntilTheReserveOrTheRoomChanges)
 {
     // The scripted room never grows: a reserve the recordings cannot make room for.
+    m_drives.Set({Fixed(m_first.Letter(), 1500), Fixed(m_second.Letter(), 1500)});
     std::wstring d1 = Day(m_first, L"dev1", L"2024-05-01", {600, 600}, 1);
     std::wstring d2 = Day(m_first, L"dev1", L"2024-05-02", {600, 600}, 2);
     std::wstring d3 = Day(m_first, L"dev1", L"2024-05-03", {600, 600}, 3);
+    const std::wstring first = d1 + L"\\" + RecName(L"2024-05-01", 0);
     const std::wstring second = d2 + L"\\" + RecName(L"2024-05-02", 0);
     CIDiskCtrl* ctrl = Table();
     auto pass = [&] {
         ctrl->RunCleanupPass();
         EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
     };
+    // The first pass of a start asks before it deletes: held at once, warned.
     pass();
-    EXPECT_FALSE(Exists(d1));
-    EXPECT_TRUE(Exists(second));
-    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 0u);
-
-    pass();
-    EXPECT_TRUE(Exists(second));
+    EXPECT_TRUE(Exists(first));
     EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 1u);
     EXPECT_TRUE(ctrl->IsCleanupHeld());
 
@@ -408,38 +450,141 @@ TEST_F(VaultCleanupTest, RoomStillShortAfterADeletingPassHoldsUntilTheReserveOrT
     pass();
     ctrl->SetSpaceSettings(1024, 1);
     pass();
-    EXPECT_TRUE(Exists(second));
+    EXPECT_TRUE(Exists(first));
     EXPECT_TRUE(ctrl->IsCleanupHeld());
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 1u);
 
     // Another reserve the recordings cannot make room for either: asked again before anything goes.
     ctrl->SetSpaceSettings(1100, 1);
     pass();
-    EXPECT_TRUE(Exists(second));
+    EXPECT_TRUE(Exists(first));
     EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 2u);
 
     // The room recovers: the hold ends; short again, a new spell deletes its one pass.
     m_drives.SetFree(m_first.Letter(), 9000);
     pass();
     EXPECT_FALSE(ctrl->IsCleanupHeld());
-    EXPECT_TRUE(Exists(second));
+    EXPECT_TRUE(Exists(first));
     m_drives.SetFree(m_first.Letter(), 1500);
     pass();
-    EXPECT_FALSE(Exists(d2));
+    EXPECT_FALSE(Exists(d1));
+    EXPECT_TRUE(Exists(second));
     EXPECT_TRUE(Exists(d3 + L"\\" + RecName(L"2024-05-03", 0)));
     EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 2u);
 
     // A disk checked anew may bring the room: released, and asked again at the next pass.
     pass();
     EXPECT_TRUE(ctrl->IsCleanupHeld());
+    EXPECT_TRUE(Exists(second));
     DiskEntry off = {m_second.Letter(), 0, 0, 0, 0, 0};
     ctrl->SetEnabledFlags({off});
     EXPECT_FALSE(ctrl->IsCleanupHeld());
+}
+
+// Each start of the library under a reserve the recordings cannot make room for: once the first start
+// knows the warning state, no later start deletes a day (the hold is not kept across starts).
+TEST_F(VaultCleanupTest, StartsUnderAReserveTheRecordingsCannotMakeDeleteNothing)
+{
+    WriteSettings({CDiskConfig::LetterKey(L"DISK_", m_second.Letter()) + L"=0"});
+    m_drives.Set({Fixed(m_first.Letter(), 1500), Fixed(m_second.Letter(), 1500)});
+    const wchar_t* const days[] = {L"2024-05-01", L"2024-05-02", L"2024-05-03", L"2024-05-04"};
+    std::vector<std::wstring> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(Day(m_first, L"dev1", days[i], {600, 600}, i + 1) + L"\\" + RecName(days[i], 0));
+    auto left = [&] {
+        std::string kept;
+        for (int i = 0; i < 4; ++i)
+            kept += Exists(files[static_cast<size_t>(i)]) ? '1' : '0';
+        return kept;
+    };
+    std::vector<std::string> afterStart;
+    for (int start = 0; start < 3; ++start) {
+        CIDiskCtrl::Release();
+        CIDiskCtrl* ctrl = Table();
+        ctrl->SetSpaceSettings(20000, 1);
+        for (int pass = 0; pass < 3; ++pass) {
+            ctrl->RunCleanupPass();
+            EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
+        }
+        EXPECT_TRUE(ctrl->IsCleanupHeld()) << start;
+        afterStart.push_back(left());
+    }
+    EXPECT_EQ(afterStart[1], afterStart[0]);
+    EXPECT_EQ(afterStart[2], afterStart[0]);
+    EXPECT_EQ(afterStart[0], "1111") << "asked before the first pass deletes";
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 3u) << "the warning once a start";
+}
+
+// A checked drive unplugged when the library starts is in the table, not measured: no pass deletes
+// while it may come back, the operator is told once it stayed away, and once back it is measured and
+// recorded on. A letter that appears later is taken at the next pass.
+TEST_F(VaultCleanupTest, ACheckedDriveAwayAtTheStartIsWaitedForAndUsedOnceBack)
+{
+    const wchar_t p = m_first.Letter(), q = m_second.Letter();
+    WriteSettings({CDiskConfig::LetterKey(L"DISK_", p) + L"=1", CDiskConfig::LetterKey(L"DISK_", q) + L"=1"});
+    // The first drive alone is short of the floor by 1 MB, both together are not.
+    const ScriptedDrive first = Fixed(p, kShortAloneMB), second = Fixed(q, 4000);
+    const std::wstring d1 = Day(m_first, L"dev1", L"2024-05-01", {10}, 1) + L"\\" + RecName(L"2024-05-01", 0);
+    const std::wstring d2 = Day(m_first, L"dev1", L"2024-05-02", {10}, 2) + L"\\" + RecName(L"2024-05-02", 0);
+    for (bool comesBack : {true, false}) {
+        SCOPED_TRACE(comesBack ? "back within the minute" : "away for the minute");
+        CIDiskCtrl::Release();
+        {
+            CAutoLock guard(&m_messageLock);
+            m_messages.clear();
+        }
+        FrozenTestClock clock;
+        m_drives.Set({first});
+        CIDiskCtrl* ctrl = Table();
+        const std::string table = TableText(ctrl);
+        EXPECT_EQ(table, std::string(1, static_cast<char>(p)) + "1" + std::string(1, static_cast<char>(q)) + "1");
+        ctrl->RunCleanupPass();
+        EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
+        EXPECT_TRUE(Exists(d1));
+        EXPECT_TRUE(Exists(d2));
+        TestClock::Advance(CIDiskCtrl::kUnmeasuredWaitMs - 1000);
+        ctrl->RunCleanupPass();
+        EXPECT_TRUE(Exists(d1));
+        if (comesBack) {
+            // Plugged in again, and a letter never seen before appears: both measured and used.
+            const wchar_t fresh = L'K';
+            m_drives.Set({first, second, Fixed(fresh, 9000)});
+            TestClock::Advance(2000);
+            ctrl->RunCleanupPass();
+            EXPECT_TRUE(Exists(d1));
+            EXPECT_TRUE(Exists(d2));
+            wchar_t letter = 0;
+            EXPECT_TRUE(ctrl->GetFirstValidDisk(q, letter));
+            EXPECT_EQ(letter, q);
+            EXPECT_EQ(ctrl->IsDiskWrite(fresh), 0);
+            letter = 0;
+            EXPECT_TRUE(ctrl->GetFirstValidDisk(fresh, letter));
+            EXPECT_EQ(letter, fresh);
+            uint32_t total = 0, free = 0;
+            int use = 0;
+            ctrl->GetDiskState(q, total, free, use);
+            EXPECT_EQ(free, 4000u);
+            CAutoLock guard(&m_messageLock);
+            EXPECT_TRUE(m_messages.empty());
+        } else {
+            // Told once; then the first drive decides alone and its days go.
+            TestClock::Advance(2000);
+            ctrl->RunCleanupPass();
+            ctrl->RunCleanupPass();
+            EXPECT_TRUE(WaitFor([] { return VaultNoticesOpen() == 0; }));
+            EXPECT_FALSE(Exists(d1));
+            EXPECT_FALSE(Exists(d2));
+            EXPECT_EQ(Messages(IDS_DRIVES_UNMEASURED), 1u);
+            EXPECT_TRUE(Logged(std::wstring(L"[") + q + L":] not measured for 60 s, left out")) << LogText();
+        }
+    }
 }
 
 TEST_F(VaultCleanupTest, ARoomTheRecordingsLeftCanMakeIsDeletedForWithoutAWarning)
 {
     // 4644 MB short on the first drive after its spare 476, 476 more from the second: the days left
     // on the first make it up, though each pass frees only one of them.
+    m_drives.Set({Fixed(m_first.Letter(), 1500), Fixed(m_second.Letter(), 1500)});
     std::wstring d1 = Day(m_first, L"dev1", L"2024-05-01", {3000, 3000}, 1);
     std::wstring d2 = Day(m_first, L"dev1", L"2024-05-02", {3000, 3000}, 2);
     std::wstring d3 = Day(m_first, L"dev1", L"2024-05-03", {3000, 3000}, 3);
@@ -454,13 +599,12 @@ TEST_F(VaultCleanupTest, ARoomTheRecordingsLeftCanMakeIsDeletedForWithoutAWarnin
 
 TEST_F(VaultCleanupTest, WhatCanBeFreedIsTheFreeRoomAndTheRecordingsAPassMayDelete)
 {
-    const std::wstring today = TodayText();
     Day(m_first, L"dev1", L"2024-05-01", {1000, 1000}, 1);
     Day(m_first, L"dev2", L"2024-05-02", {1000}, 2);
     // Not the cleanup's: today's recordings, a read-only one, another file, a day on an unchecked drive.
-    std::wstring current = m_first.Root() + L"rec\\user\\dev1\\" + today;
+    std::wstring current = m_first.Root() + L"rec\\user\\dev1\\" + kTodayFolder;
     MakeFolders(current);
-    MakeRecording(current + L"\\" + RecName(today, 0), 5000 * kMiB);
+    MakeRecording(current + L"\\" + kTodayFile, 5000 * kMiB);
     std::wstring kept = Day(m_first, L"dev1", L"2024-05-03", {}, 3);
     MakeRecording(kept + L"\\" + RecName(L"2024-05-03", 0), 5000 * kMiB);
     ::SetFileAttributesW((kept + L"\\" + RecName(L"2024-05-03", 0)).c_str(), FILE_ATTRIBUTE_READONLY);
@@ -495,11 +639,10 @@ TEST_F(VaultCleanupTest, AutoDeleteSwitchedOffStopsTheNextPassAtOnce)
 
 TEST_F(VaultCleanupTest, TodaysFolderSurvivesWhenItIsAllThatIsLeft)
 {
-    const std::wstring today = TodayText();
     std::wstring old = Day(m_first, L"dev1", L"2024-05-01", {10}, 1);
-    std::wstring current = m_first.Root() + L"rec\\user\\dev1\\" + today;
+    std::wstring current = m_first.Root() + L"rec\\user\\dev1\\" + kTodayFolder;
     MakeFolders(current);
-    MakeRecording(current + L"\\" + RecName(today, 0), kMiB);
+    MakeRecording(current + L"\\" + kTodayFile, kMiB);
     SetFolderTime(current, 2024, 4, 1, 0);  // even when it looks oldest
     CIDiskCtrl* ctrl = Table();
     for (int pass = 0; pass < 3; ++pass) {
@@ -507,7 +650,7 @@ TEST_F(VaultCleanupTest, TodaysFolderSurvivesWhenItIsAllThatIsLeft)
         WaitFor([] { return VaultNoticesOpen() == 0; });
     }
     EXPECT_FALSE(Exists(old));
-    EXPECT_TRUE(Exists(current + L"\\" + RecName(today, 0)));
+    EXPECT_TRUE(Exists(current + L"\\" + kTodayFile));
     // Nothing old is left to make room: held after the warning. Once released, each pass finds
     // nothing and says so once.
     EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 1u);
@@ -517,7 +660,7 @@ TEST_F(VaultCleanupTest, TodaysFolderSurvivesWhenItIsAllThatIsLeft)
     m_drives.SetFree(m_first.Letter(), 1500);
     for (int pass = 0; pass < 3; ++pass)
         ctrl->RunCleanupPass();
-    EXPECT_TRUE(Exists(current + L"\\" + RecName(today, 0)));
+    EXPECT_TRUE(Exists(current + L"\\" + kTodayFile));
     int lines = 0;
     for (const std::wstring& line : Log())
         lines += line.find(L"no day before") != std::wstring::npos;
@@ -551,8 +694,9 @@ TEST_F(VaultCleanupTest, UnInitializeDuringAPassReturnsWithFilesLeft)
     const std::wstring day = L"2024-05-01";
     const std::wstring folder = m_first.Root() + L"rec\\user\\dev1\\" + day;
     MakeFolders(folder);
+    // One of them of 1 MiB: the 1 MB the spare room lacks.
     for (int i = 0; i < files; ++i)
-        MakeRecording(folder + L"\\" + RecName(day, i), 0);
+        MakeRecording(folder + L"\\" + RecName(day, i), i ? 0 : kMiB);
     SetFolderTime(folder, 2024, 5, 1, 0);
     auto count = [&] {
         int n = 0;

@@ -72,6 +72,18 @@ CTestDrive::~CTestDrive()
         Define(m_cLetter, "");
 }
 
+bool CTestDrive::Unplug()
+{
+    return m_cLetter && Define(m_cLetter, "") && ::GetFileAttributesW(Root().c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool CTestDrive::Plug()
+{
+    const std::string folder = UnixPath(m_folder.Path());
+    return m_cLetter && !folder.empty() && Define(m_cLetter, folder) &&
+           ::GetFileAttributesW(Root().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::string CTestDrive::UnixPath(const std::wstring& path)
 {
     using UnixName = char*(CDECL*)(const wchar_t*);

@@ -18,6 +18,10 @@ public:
     wchar_t Letter() const { return m_cLetter; }
     // "P:\" and the like.
     std::wstring Root() const { return std::wstring(1, m_cLetter) + L":\\"; }
+    // The letter removed, as a disk's goes when it is unplugged (the prefix's link goes), and linked to
+    // the same folder again; true when the root is then gone or there.
+    bool Unplug();
+    bool Plug();
 
     // The host's path of a Windows path, for host tools; empty outside Wine.
     static std::string UnixPath(const std::wstring& path);

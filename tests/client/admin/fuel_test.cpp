@@ -12,6 +12,7 @@
 #include "devices/devstore.h"
 #include "admin/dlgoilpage.h"
 #include "admin/dlgoilvalue.h"
+#include "devices/dlgselectdevices.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "langfile.h"
@@ -25,6 +26,7 @@ class ProbeStat : public CDlgOilStat {
 public:
     std::vector<int> alerts;
     std::vector<int> chosen;  // what the device choice answers
+    bool realChooser = false;  // the page's own chooser, run modally, instead
 
     int Alert(int textId) override
     {
@@ -35,6 +37,8 @@ public:
 protected:
     bool ChooseDevices(std::vector<int>& ids) override
     {
+        if (realChooser)
+            return CDlgOilStat::ChooseDevices(ids);
         ids = chosen;
         return true;
     }
@@ -48,6 +52,41 @@ public:
 
 protected:
     CDlgOilStat* MakeStatPanel() override { return new ProbeStat; }
+};
+
+// Cancels the device chooser once it is the enabled modal window in front (its owner disabled), once.
+class ChooserCancel {
+public:
+    ChooserCancel() : m_timer(SetTimer(nullptr, 0, 20, Tick)) { s_cancelled = 0; }
+    ~ChooserCancel() { KillTimer(nullptr, m_timer); }
+    static int Cancelled() { return s_cancelled; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_cancelled)
+            return;
+        HWND front = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                HWND owner = GetWindow(window, GW_OWNER);
+                if (!IsWindowVisible(window) || !IsWindowEnabled(window) || !owner || IsWindowEnabled(owner) ||
+                    !dynamic_cast<CDlgSelectDevices*>(CWnd::FromHandlePermanent(window)))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&front));
+        if (!front)
+            return;
+        ++s_cancelled;
+        PostMessageW(front, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(front, IDCANCEL)));
+    }
+
+    inline static int s_cancelled = 0;
+    UINT_PTR m_timer;
 };
 
 std::wstring Item(HWND dlg, int id)
@@ -109,6 +148,7 @@ protected:
         return numbers;
     }
     void Click(HWND dlg, int id) { ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void CopyUntouchedWhileItsRecordIsOnTheWay(bool cancel);
 
     static CFakePlatform* platform;
     std::vector<CFakeFleet::Vehicle> vehicles = platform->Fleet().Vehicles();
@@ -292,6 +332,68 @@ TEST_F(FuelPage, DeletingTheLastRowSelectsTheNewLast)
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     Click(stat, 1004);
     EXPECT_EQ(ListView_GetItemCount(list), 3);
+}
+
+void FuelPage::CopyUntouchedWhileItsRecordIsOnTheWay(bool cancel)
+{
+    const std::string seed6 = CFakePlatform::SeedFuelRecord(6, Vehicle(6).idno);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform->Hold(6, 56, release);
+    ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
+    page.ShowWindow(SW_SHOW);
+    HWND stat = page.Stat()->m_hWnd;
+    ASSERT_TRUE(Choose(6));
+    EXPECT_TRUE(page.Stat()->IsDownloading());
+    EXPECT_TRUE(Table().empty());
+    const size_t before = platform->FuelSets().size();
+    if (cancel) {
+        page.Stat()->realChooser = true;
+        {
+            ChooserCancel canceller;
+            Click(stat, 1014);
+            EXPECT_EQ(ChooserCancel::Cancelled(), 1);
+        }
+        page.Stat()->realChooser = false;
+        EXPECT_EQ(page.closed, 0);
+        platform->Hold(6, 56, nullptr);
+        SetEvent(release);
+        ASSERT_TRUE(PumpUntil([&] { return !page.Stat()->IsDownloading(); }));
+        ASSERT_TRUE(Choose(6));
+        EXPECT_EQ(Table().size(), 4u) << "the record that arrived is shown";
+        ASSERT_TRUE(Choose(1));
+        Click(stat, IDOK);
+    } else {
+        page.Stat()->chosen = {Vehicle(11).nId};
+        Click(stat, 1014);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return page.closed != 0; }));
+    EXPECT_EQ(page.closed, IDOK);
+    ASSERT_EQ(platform->FuelSets().size(), before + 1);
+    EXPECT_EQ(platform->FuelRecord(Vehicle(6).idno), seed6);
+    if (!cancel) {
+        // The chosen vehicle got the table shown: the defaults, no points.
+        const std::string eleventh = platform->FuelRecord(Vehicle(11).idno);
+        EXPECT_EQ(Field(eleventh, 40, 512), "");
+        uint32_t seconds = 0;
+        memcpy(&seconds, eleventh.data() + 32, 4);
+        EXPECT_EQ(seconds, 30u);
+    }
+    platform->Hold(6, 56, nullptr);
+    SetEvent(release);
+    CloseHandle(release);
+}
+
+// Copy while the shown vehicle's record is still on the way, its table untouched: the shown vehicle's
+// table stays the platform's whether the chooser (the modal dialog in front) is cancelled or returns
+// vehicles; the chosen ones get what was shown.
+TEST_F(FuelPage, CopyingAnUntouchedTableBeforeItsRecordArrivedAndCancellingLeavesThatRecordAlone)
+{
+    CopyUntouchedWhileItsRecordIsOnTheWay(true);
+}
+
+TEST_F(FuelPage, CopyingAnUntouchedTableBeforeItsRecordArrivedToAVehicleLeavesThatRecordAlone)
+{
+    CopyUntouchedWhileItsRecordIsOnTheWay(false);
 }
 
 // The reverse: a vehicle edited while its record is still on the way keeps the operator's table. The

@@ -323,7 +323,12 @@ TEST_F(ReportOverPlatform, AnOversizedAnswerFillsOnlyItsPageAndSaysTheRestWasDro
         Pump();
         EXPECT_EQ(m_report->GetList(k.kind).GetItemCount(), 21) << k.kind;
         EXPECT_FALSE(m_report->IsAnswerCut());
-        EXPECT_EQ(Notice(), L"超出本页的 4979 行已丢弃") << k.kind;
+        // A family whose count is less than a page: its 21 rows belie the count, which the notice says.
+        const uint32_t total = m_report->GetTotalRows();
+        EXPECT_EQ(m_report->IsCountAtOdds(), total < 21) << k.kind;
+        EXPECT_EQ(Notice(), total < 21 ? L"行数与计数 " + std::to_wstring(total) + L" 不符"
+                                       : std::wstring(L"超出本页的 4979 行已丢弃"))
+            << k.kind;
         EXPECT_TRUE(NoticeShown());
     }
     // An answer as asked again: no notice.
@@ -338,19 +343,97 @@ TEST_F(ReportOverPlatform, AnOversizedAnswerFillsOnlyItsPageAndSaysTheRestWasDro
 
 // An answer that never ends is cut once it has brought its bound of rows beyond the page: the client
 // closes it (the platform's stream ends), the page keeps its 21 rows and says the answer was cut.
+// A finite answer as long as that is cut the same way and told the same: cut, not endless.
 TEST_F(ReportOverPlatform, AnAnswerWithoutEndIsCutAtItsBoundWithANotice)
 {
-    m_platform.SetLogPageRows(CFakePlatform::kEndlessLogRows);
-    ChooseTerminals(3);
-    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
-    ASSERT_TRUE(PumpUntil([&] { return m_report->IsAnswerCut(); }))
-        << m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount() << " rows";
-    EXPECT_FALSE(m_report->HasRunningQuery());
-    ASSERT_TRUE(PumpUntil([&] { return LogHas(m_platform, "log answer of "); })) << "the platform still sends";
+    for (uint32_t rows : {CFakePlatform::kEndlessLogRows, 100000u}) {
+        SCOPED_TRACE(rows);
+        m_platform.SetLogPageRows(rows);
+        size_t answersBefore = 0;
+        LogHas(m_platform, "log answer of ", &answersBefore);
+        ChooseTerminals(3);
+        m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+        ASSERT_TRUE(PumpUntil([&] { return m_report->IsAnswerCut(); }))
+            << m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount() << " rows";
+        EXPECT_FALSE(m_report->HasRunningQuery());
+        ASSERT_TRUE(PumpUntil([&] {
+            size_t answers = 0;
+            LogHas(m_platform, "log answer of ", &answers);
+            return answers > answersBefore;
+        })) << "the platform still sends";
+        EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 21);
+        EXPECT_EQ(m_report->GetDroppedRows(), CReportQueries::kMostRowsBeyondPage);
+        EXPECT_EQ(Notice(), L"应答已在 10021 行后截断");
+        EXPECT_TRUE(NoticeShown());
+    }
+}
+
+// A count that lies: the page box and the pages follow the latest count, and the page says that its
+// rows and the count disagree, whichever way.
+TEST_F(ReportOverPlatform, ACountThatDisagreesWithTheRowsIsToldAndThePagesFollowIt)
+{
+    size_t total = 0;
+    Expected(CFakeLogs::kAlarmCommand, 0, total);
+    ASSERT_GT(total, 21u);
+    ASSERT_LT(total, 987u) << "the last page of a count of 1000 lies beyond the rows";
+    auto ask = [&](int page) {
+        if (page == 1) {
+            ChooseTerminals(3);
+            m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+        } else {
+            m_report->GoToPage(page);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !m_report->GetQueries().IsAnswering(CReportQueries::FamilyAlarm); }));
+        Pump();
+    };
+    auto pageBox = [&] { return ::ItemText(m_report->m_hWnd, IDC_REPORT_PAGE); };
+    // Count 3 with 5,000 rows: the page takes its 21, counts the rest as dropped and says that the
+    // count disagrees.
+    m_platform.SetLogPageRows(5000);
+    m_platform.SetLogCount(3);
+    ask(1);
     EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 21);
-    EXPECT_EQ(m_report->GetDroppedRows(), CReportQueries::kMostRowsBeyondPage);
-    EXPECT_EQ(Notice(), L"应答未结束，已在 10021 行后截断");
+    EXPECT_EQ(m_report->GetPageCount(), 1);
+    EXPECT_EQ(m_report->GetDroppedRows(), 4979u);
+    EXPECT_TRUE(m_report->IsCountAtOdds());
+    EXPECT_EQ(Notice(), L"行数与计数 3 不符");
     EXPECT_TRUE(NoticeShown());
+
+    // Count 10,000,000 on the first page, then 5 for the last page it made.
+    m_platform.SetLogPageRows(0);
+    m_platform.SetLogCount(10000000);
+    ask(1);
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 21);
+    ASSERT_EQ(m_report->GetPageCount(), 476191);
+    EXPECT_FALSE(m_report->IsCountAtOdds());
+    EXPECT_FALSE(NoticeShown());
+    m_platform.SetLogCount(5);
+    ask(476191);
+    EXPECT_TRUE(LogHas(m_platform, "start row 9999990, row count 21"));
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 0);
+    EXPECT_EQ(PagesText(m_report->m_hWnd), L"总 1 页");
+    EXPECT_EQ(m_report->GetCurrentPage(), 1);
+    EXPECT_EQ(pageBox(), L"1");
+    EXPECT_TRUE(m_report->IsCountAtOdds());
+    EXPECT_EQ(Notice(), L"行数与计数 5 不符");
+    EXPECT_TRUE(NoticeShown());
+
+    // A count above the rows: the last page it makes comes back empty once the answer ended.
+    m_platform.SetLogCount(1000);
+    ask(1);
+    ASSERT_EQ(m_report->GetPageCount(), 48);
+    EXPECT_FALSE(m_report->IsCountAtOdds());
+    ask(48);
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 0);
+    EXPECT_EQ(m_report->GetCurrentPage(), 48);
+    EXPECT_TRUE(m_report->IsCountAtOdds());
+    EXPECT_EQ(Notice(), L"行数与计数 1000 不符");
+
+    // A true count again: no notice.
+    m_platform.SetLogCount(CFakePlatform::kTrueLogCount);
+    ask(1);
+    EXPECT_FALSE(m_report->IsCountAtOdds());
+    EXPECT_FALSE(NoticeShown());
 }
 
 // Rows never come a window message each: a page's rows wait together until the window's thread takes

@@ -523,15 +523,20 @@ TEST_F(EnglishReportWindow, TheRowNoticeFitsLeftOfThePagingRow)
     EXPECT_LE(place.bottom, client.bottom);
     HDC dc = ::GetDC(notice);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(notice, WM_GETFONT, 0, 0)));
-    for (const auto& shown : {std::make_pair(150, 99999999), std::make_pair(151, 10021)}) {
-        std::wstring text = ReportText(shown.first).GetString();
+    auto filled = [](int id, int number) {
+        std::wstring text = ReportText(id).GetString();
         const size_t at = text.find(L"%d");
-        ASSERT_NE(at, std::wstring::npos) << shown.first;
-        text.replace(at, 2, std::to_wstring(shown.second));
+        EXPECT_NE(at, std::wstring::npos) << id;
+        if (at != std::wstring::npos)
+            text.replace(at, 2, std::to_wstring(number));
+        return text;
+    };
+    const std::wstring texts[] = {filled(150, 99999999), filled(151, 10021), filled(152, 2147483647)};
+    for (const std::wstring& text : texts) {
         RECT need = {0, 0, place.right - place.left, 0};
         ::DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        EXPECT_LE(need.right, place.right - place.left) << shown.first;
-        EXPECT_LE(need.bottom, place.bottom - place.top) << shown.first;
+        EXPECT_LE(need.right, place.right - place.left) << std::string(text.begin(), text.end());
+        EXPECT_LE(need.bottom, place.bottom - place.top) << std::string(text.begin(), text.end());
     }
     ::SelectObject(dc, old);
     ::ReleaseDC(notice, dc);

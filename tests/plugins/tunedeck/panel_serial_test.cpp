@@ -89,7 +89,7 @@ TEST_F(TunedeckPanel, SerialPageInsertsAProtocolTheListLacksAndDropsAChannelsUns
 
     Pick(page, 1216, 1);
     ASSERT_EQ(SendDlgItemMessageW(page, 1234, CB_GETCOUNT, 0, 0), 4);
-    EXPECT_EQ(Entry(page, 1234, 2), L"Bosch-X");
+    EXPECT_EQ(Entry(page, 1234, 2), L"Custom-9");
     EXPECT_EQ(Entry(page, 1234, 3), L"Sony EVI-D100/P");
     EXPECT_EQ(Selected(page, 1234), 2);
     EXPECT_EQ(Entry(page, 1262, Selected(page, 1262)), L"2");

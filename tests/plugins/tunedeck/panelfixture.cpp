@@ -95,7 +95,7 @@ void CInlineDevice::Reset()
         const char* protocol;
         uint8_t baud, dataBits, stopBits, parity, address;
     } ports[5] = {{0, "PELCO-D", 4, 3, 0, 0, 1},
-                  {1, "Bosch-X", 6, 2, 2, 2, 17},
+                  {1, "Custom-9", 6, 2, 2, 2, 17},
                   {7, nullptr, 12, 3, 1, 1, 255},
                   {3, "Sony EVI-D100/P", 10, 0, 1, 0, 30},
                   {0x99, "", 6, 3, 1, 0, 0x77}};

@@ -23,7 +23,7 @@ TEST(SerialPage, ProtocolNamesFindTheirEntryOrGoBeforeTheLast)
         int entry;
         bool insert;
     } cases[] = {
-        {"PELCO-D", 1, false}, {"Sony EVI-D100/P", 2, false}, {"Bosch-X", 2, true}, {"pelco-d", 2, true},
+        {"PELCO-D", 1, false}, {"Sony EVI-D100/P", 2, false}, {"Custom-9", 2, true}, {"pelco-d", 2, true},
         {"", -1, false},
     };
     for (const auto& c : cases) {
