@@ -69,6 +69,8 @@ run streamhub_live bash "$root/bench/streamhub_live.sh" "$build"
 run decode bash "$root/bench/decode-throughput.sh" "$build"
 run track bash "$root/bench/track.sh" "$build"
 run alarms bash "$root/bench/alarms.sh" "$build"
+# Remote playback of a recording served at line speed: the recording's time shown over the wall time.
+run playpace bash "$root/bench/playpace.sh" "$build"
 
 # The programs run here directly, under this script's own display and prefix.
 direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade bench_eventpanel bench_report)

@@ -34,11 +34,18 @@ enum {
 
 // Stream modes of SetStreamMode.
 enum {
-    REELFORGE_MODE_FILE = 1,      // playback: every frame decoded in order, as fast as it is fed
+    // playback: every frame decoded in order, each shown when its stamp is due on a play clock that
+    // starts at the first picture shown and again after a pause, a reset or a new position; a gap in
+    // the stamps plays as time up to 2 s, a stamp that goes back or further starts the clock again.
+    // A recording plays in its own time whatever pace it is fed at (the feeder keeps the queue
+    // filled); its sound frames wait in the queue with the pictures (not counted by GetVideoFrameNum)
+    REELFORGE_MODE_FILE = 1,
     // live: paced by the time stamps while less than the least delay is queued, shown at once down to
     // it when more is; pictures further behind than the most delay are decoded but not shown
     REELFORGE_MODE_REALTIME = 2,
     REELFORGE_MODE_FLUENT = 3,    // live: paced by the time stamps within the delay bounds
+    // Both live modes never hold a picture back from its arrival for its stamps' sake: a jump in a
+    // recorder's clock is paced again from, and a clock that runs fast does not build up a delay.
 };
 
 // Called after each picture is drawn, on the play handle's thread: the device context holds the

@@ -31,6 +31,8 @@ typedef uintptr_t STREAMHUB_HANDLE;
                                                  // the server refuses the talk)
 #define STREAMHUB_STATUS_DEVICE_UNAVAILABLE (-15) // the stream's result notice 7: the device cannot serve it
 #define STREAMHUB_STATUS_PLAYBACK_END (-16)      // playback: everything received has been played; it stopped
+#define STREAMHUB_STATUS_PLAYBACK_SILENT (-17)   // playback: all played, and the server sent nothing for a while
+                                                 // though the file is not at its end; a resume asks again
 typedef void(CALLBACK* STREAMHUB_MSGCB)(int code, void* user);
 // One frame: frame type 0x63643000 key frame, 0x63643100 other video, 0x63643230 / 0x63643939 / 1 for
 // the audio payload types 97 / 98 / 99; a 64-bit time stamp in two words. Valid only during the call.

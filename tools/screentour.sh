@@ -143,7 +143,7 @@ shoot_menus() {
   sleep 1
 }
 # The record tab with the channel selected in the tree: a download-server search, then its first file
-# played; back to the video tab.
+# played (shot twice, ten seconds apart); back to the video tab.
 shoot_records() {
   xdotool mousemove 654 24 click 1
   sleep 2
@@ -159,6 +159,9 @@ shoot_records() {
   xdotool mousemove 600 758 click --repeat 2 --delay 80 1
   sleep 6
   screenshot playback
+  # Ten seconds later the play time shown has moved on ten seconds: the recording plays in its own time.
+  sleep 10
+  screenshot playback-10s
   xdotool mousemove 521 24 click 1
   sleep 1
 }

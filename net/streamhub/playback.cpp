@@ -6,6 +6,7 @@
 #include "packhead.h"
 #include "processrun.h"
 #include "textconv.h"
+#include "timeutil.h"
 
 namespace {
 // A stamp's position in the file in milliseconds, when the stamp lies in the file's range (from its
@@ -23,7 +24,8 @@ CPlayback::CPlayback()
     : CIOChannel(2, 5, 5, 1), m_pPlay(nullptr), m_record{}, m_header{}, m_bWaiting(0), m_bPaused(0), m_nExtra(0),
       m_nStartMs(0), m_nServerValue(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
       m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0), m_bRequestCarriedSeek(0), m_bResetDecoder(0),
-      m_qwDropBefore(0), m_bDropFed(false), m_bDropMode(false), m_bHeld(0), m_bHeldOpen(0), m_qwSkipThrough(0)
+      m_qwDropBefore(0), m_bDropFed(false), m_bDropMode(false), m_bHeld(0), m_bHeldOpen(0), m_qwSkipThrough(0),
+      m_bDry(false), m_dwDrySince(0), m_dwLastData(0), m_bSilentTold(0), m_bAskAgain(0)
 {
 }
 
@@ -130,6 +132,10 @@ int CPlayback::StartPlayback(const FileRecord& record, int extra, int startMs, i
     m_bHeld = 0;
     m_bHeldOpen = 0;
     m_qwSkipThrough = 0;
+    m_bDry = false;
+    m_dwLastData = static_cast<LONG>(GetTickNow());
+    m_bSilentTold = 0;
+    m_bAskAgain = 0;
     OpenView(window, keyFramesOnly);
     m_cache.Delete();
     if (!m_cache.Open()) {
@@ -154,6 +160,9 @@ int CPlayback::Pause(int on)
     m_bPaused = on ? 1 : 0;
     if (m_pPlay)
         FRAMECODEC_Pause(m_pPlay, on);
+    // Playing on after the server fell silent asks it again, from the last frame received.
+    if (!on && InterlockedExchange(&m_bSilentTold, 0))
+        m_bAskAgain = 1;
     return 0;
 }
 
@@ -225,6 +234,7 @@ void CPlayback::OnStreamStart()
     m_bRestarted = 1;
     m_bResume = 0;
     m_bKeyFramesChanged = 0;
+    m_dwLastData = static_cast<LONG>(GetTickNow());
     if (!m_bSeeking)
         m_bSeekPending = 0;
 }
@@ -263,6 +273,8 @@ void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length
                 break;
             m_qwSkipThrough = 0;
         }
+        m_dwLastData = static_cast<LONG>(GetTickNow());
+        m_bSilentTold = 0;
         // A stamp outside the file's range (once its start is known) is no position.
         if (stamp && (!GetStartStamp() || PositionOf(stamp, GetStartStamp()) >= 0))
             m_qwLastStamp = stamp;
@@ -371,7 +383,18 @@ bool CPlayback::FeedDecoder()
     if (given == 0 && queued == 0) {
         if (m_bFinished)
             return true;
-        m_bWaiting = 1;
+        // Run dry: wait for a buffer ahead once it has lasted, so that a server sending at real time
+        // plays on as it sends.
+        const uint32_t now = GetTickNow();
+        if (!m_bDry) {
+            m_bDry = true;
+            m_dwDrySince = now;
+        } else if (now - m_dwDrySince >= kDryMs) {
+            m_bWaiting = 1;
+            m_bDry = false;
+        }
+    } else {
+        m_bDry = false;
     }
     return false;
 }
@@ -444,6 +467,14 @@ void CPlayback::OnPeriodic()
     }
     if (IsStopping())
         return;
+    if (InterlockedExchange(&m_bAskAgain, 0))
+        AskAgain();
+    // Everything played, the file not at its end, and the server sends nothing: the user is told once.
+    if (m_bWaiting && !m_bPaused && !m_bFinished && !m_bHeld && !m_bSilentTold &&
+        HasTickElapsed(static_cast<uint32_t>(m_dwLastData), kSilentMs)) {
+        m_bSilentTold = 1;
+        ReportStatus(STREAMHUB_STATUS_PLAYBACK_SILENT);
+    }
     if (m_bHeld)
         HoldReception();
     // A held stream's next request carries the choice.
@@ -467,6 +498,20 @@ void CPlayback::OnPeriodic()
             DecoderReset();
         }
         m_bSeekPending = 0;
+    }
+}
+
+void CPlayback::AskAgain()
+{
+    // As after a lost connection: the next request asks for the last frame received, and what comes
+    // again up to it is skipped.
+    m_qwSkipThrough = static_cast<uint64_t>(m_qwLastStamp);
+    m_bResume = 1;
+    m_dwLastData = static_cast<LONG>(GetTickNow());
+    if (CITcpSession* session = AcquireSession()) {
+        session->CloseSession();
+        session->Reset();
+        session->Release();
     }
 }
 

@@ -47,6 +47,11 @@ public:
 
     static const uint32_t kHeaderBytes = 120;
     static const uint32_t kAheadMs = 10000;
+    // The player paces the recording: a queue and cache both empty for a moment is a server that sends
+    // at real time, not a dry playback; only this long empty is.
+    static const uint32_t kDryMs = 1000;
+    // Run dry and nothing received for this long while the file is not at its end: the server is silent.
+    static const uint32_t kSilentMs = 10000;
     static const int kFeedFrames = 10;
     static const int kDecoderFull = 9;
     // After a seek: the frames from the key frame up to the position go in at once, while the decoder
@@ -77,6 +82,8 @@ private:
     // seek is still being served (nothing else is fed then).
     bool FeedToPosition();
     void SendKeyFramesControl();
+    // The stream closed, to be asked for again from the last frame received.
+    void AskAgain();
     // What waits ahead of the read position; its stream time from the positions of the next frame and
     // of the last one received.
     struct Ahead {
@@ -122,4 +129,12 @@ private:
     volatile LONG m_bHeldOpen;
     // After a held stream is taken up again: frames up to this stamp came before it (0: none).
     std::atomic<uint64_t> m_qwSkipThrough;
+    // When the decoder and the cache were first found both empty (valid while m_bDry).
+    bool m_bDry;
+    uint32_t m_dwDrySince;
+    // The tick of the last frame received (or of the stream's start); the silence was told; a resume
+    // after it asks the server again.
+    volatile LONG m_dwLastData;
+    volatile LONG m_bSilentTold;
+    volatile LONG m_bAskAgain;
 };

@@ -81,7 +81,8 @@ void CRecPlayerWnd::StartPlaying()
         return;
     }
     FRAMECODEC_OpenStream(m_pPlay, nullptr, 0, 4 << 20);
-    // Every frame decoded in order as it is fed; the feeder paces by the stamps.
+    // Every frame decoded in order; the feeder gives each when its stamp is due, and the player, which
+    // paces a recording by its stamps too, shows it then: both clocks start at the first frame.
     FRAMECODEC_SetStreamMode(m_pPlay, 1);
     FRAMECODEC_SetPlayWnd(m_pPlay, m_hVideo);
     m_nNext = KeyFrameAtOrBefore(0);

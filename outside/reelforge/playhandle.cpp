@@ -16,6 +16,9 @@ constexpr int kDefaultLeastDelay = 0;
 constexpr int kDefaultMostDelay = 1000;
 // Frames a turn takes before the worker's other handles get theirs.
 constexpr int kFramesPerTurn = 4;
+
+bool IsPicture(int type) { return type == REELFORGE_FRAME_KEY || type == REELFORGE_FRAME_PICTURE; }
+bool IsSound(int type) { return type == REELFORGE_FRAME_AUDIO || type == REELFORGE_FRAME_AUDIO_DATA; }
 }
 
 CPlayHandle::CPlayHandle()
@@ -25,8 +28,8 @@ CPlayHandle::CPlayHandle()
       m_nLeastDelay(kDefaultLeastDelay), m_nMostDelay(kDefaultMostDelay), m_hWnd(nullptr), m_bHaveRect(false),
       m_rcTarget(), m_pDisplayUser(nullptr), m_pfnDisplay(nullptr), m_pDecodeUser(nullptr), m_pfnDecode(nullptr),
       m_pDecodeExUser(nullptr), m_pfnDecodeEx(nullptr), m_pUserDataUser(nullptr), m_pfnUserData(nullptr),
-      m_nSourceThreshold(0), m_pfnSource(nullptr), m_pSourceUser(nullptr), m_bWaitKey(true), m_bPaceBase(false),
-      m_qwBaseStamp(0), m_dwBaseTick(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr), m_hOldBitmap(nullptr),
+      m_nSourceThreshold(0), m_pfnSource(nullptr), m_pSourceUser(nullptr), m_bWaitKey(true),
+      m_nQueuedSound(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr), m_hOldBitmap(nullptr),
       m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_hDrawWnd(nullptr), m_hWndDC(nullptr), m_qwLastStamp(0)
 {
 }
@@ -69,6 +72,7 @@ int CPlayHandle::OpenStream(int bufferBytes)
     m_bStreamOpen = true;
     m_queue.clear();
     m_nQueuedBytes = 0;
+    m_nQueuedSound = 0;
     m_bBroken = false;
     m_bResetPending = true;
     CPlayPool::Instance().Wake(this);
@@ -81,6 +85,7 @@ int CPlayHandle::CloseStream()
     m_bStreamOpen = false;
     m_queue.clear();
     m_nQueuedBytes = 0;
+    m_nQueuedSound = 0;
     return 0;
 }
 
@@ -88,9 +93,9 @@ int CPlayHandle::InputFrame(const uint8_t* data, int length, int frameType, uint
 {
     if (!data || length <= 0)
         return REELFORGE_ERR_FAILED;
-    const bool picture = frameType == REELFORGE_FRAME_KEY || frameType == REELFORGE_FRAME_PICTURE;
-    if (!picture && frameType != REELFORGE_FRAME_INFO)
-        return 0;  // headers and audio: nothing to show
+    const bool picture = IsPicture(frameType);
+    if (!picture && frameType != REELFORGE_FRAME_INFO && !(IsSound(frameType) && QueuesSound()))
+        return 0;  // headers and live audio: nothing to show
     // Checked before the lock: a broken unit needs no queue.
     const bool wellFormed = !picture || IsWellFormedAccessUnit(data, length);
     CAutoLock guard(&m_lock);
@@ -104,12 +109,14 @@ int CPlayHandle::InputFrame(const uint8_t* data, int length, int frameType, uint
                                          m_nId.load(), wellFormed ? "queue full" : "malformed frame");
         return REELFORGE_ERR_RESTART;
     }
-    Frame frame{std::vector<uint8_t>(), length, frameType, stamp};
+    Frame frame{std::vector<uint8_t>(), length, frameType, stamp, GetTickNow()};
     frame.data.reserve(static_cast<size_t>(length) + CH264Decoder::kInputPadding);
     frame.data.assign(data, data + length);
     frame.data.resize(static_cast<size_t>(length) + CH264Decoder::kInputPadding, 0);
     m_queue.push_back(std::move(frame));
     m_nQueuedBytes += length;
+    if (IsSound(frameType))
+        ++m_nQueuedSound;
     // Only a handle that waits needs its worker told.
     if (m_bIdle) {
         m_bIdle = false;
@@ -123,16 +130,23 @@ int CPlayHandle::ResetStream()
     CAutoLock guard(&m_lock);
     m_queue.clear();
     m_nQueuedBytes = 0;
+    m_nQueuedSound = 0;
     m_bBroken = false;
     m_bResetPending = true;
     CPlayPool::Instance().Wake(this);
     return 0;
 }
 
+bool CPlayHandle::QueuesSound()
+{
+    CAutoLock guard(&m_lock);
+    return m_bStreamOpen && m_nMode == REELFORGE_MODE_FILE;
+}
+
 int CPlayHandle::GetQueuedFrames()
 {
     CAutoLock guard(&m_lock);
-    return static_cast<int>(m_queue.size());
+    return static_cast<int>(m_queue.size()) - m_nQueuedSound;
 }
 
 int CPlayHandle::GetQueuedBytes()
@@ -157,7 +171,8 @@ int CPlayHandle::SetMode(int mode)
         return REELFORGE_ERR_FAILED;
     CAutoLock guard(&m_lock);
     m_nMode = mode;
-    m_bPaceBase = false;
+    m_pacer.SetMode(mode == REELFORGE_MODE_FILE ? CPacer::kRecording
+                                                : mode == REELFORGE_MODE_FLUENT ? CPacer::kFluent : CPacer::kRealTime);
     return 0;
 }
 
@@ -168,6 +183,7 @@ int CPlayHandle::SetDelay(int leastMs, int mostMs)
     CAutoLock guard(&m_lock);
     m_nLeastDelay = leastMs;
     m_nMostDelay = mostMs;
+    m_pacer.SetDelay(leastMs, mostMs);
     return 0;
 }
 
@@ -175,7 +191,7 @@ int CPlayHandle::SetPause(bool on)
 {
     CAutoLock guard(&m_lock);
     m_bPaused = on;
-    m_bPaceBase = false;
+    m_pacer.Restart();
     CPlayPool::Instance().Wake(this);
     return 0;
 }
@@ -296,36 +312,20 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
         if (m_bPaused || m_queue.empty())
             return false;
         Frame& next = m_queue.front();
-        const bool paced = m_nMode == REELFORGE_MODE_FLUENT || m_nMode == REELFORGE_MODE_REALTIME;
-        if (paced && next.type != REELFORGE_FRAME_INFO) {
-            const uint32_t now = GetTickNow();
-            // Real time keeps the delay at the least delay: while the frames waiting behind this one
-            // span less, it is paced by the stamps; with that much or more queued it is shown at once
-            // and pacing starts again from it.
-            bool catchUp = false;
-            if (m_nMode == REELFORGE_MODE_REALTIME) {
-                const uint64_t newest = m_queue.back().stamp;
-                catchUp = newest >= next.stamp && (newest - next.stamp) / 1000 >= static_cast<uint64_t>(m_nLeastDelay);
-            }
-            if (catchUp || !m_bPaceBase || next.stamp < m_qwBaseStamp) {
-                m_bPaceBase = true;
-                m_qwBaseStamp = next.stamp;
-                m_dwBaseTick = now;
-            }
-            const uint64_t offsetMs = (next.stamp - m_qwBaseStamp) / 1000;
-            const int32_t early = static_cast<int32_t>(m_dwBaseTick + static_cast<uint32_t>(offsetMs) - now);
-            if (early > m_nMostDelay || offsetMs > 0x7FFFFFFF) {
-                // A jump in the stamps: start pacing again from this frame.
-                m_qwBaseStamp = next.stamp;
-                m_dwBaseTick = now;
-            } else if (early > 0) {
-                wait = static_cast<DWORD>(early);
+        if (next.type != REELFORGE_FRAME_INFO) {
+            const CPacer::Head head{next.stamp, next.arrival, IsSound(next.type), m_queue.size() == 1,
+                                    m_queue.back().stamp};
+            const uint32_t early = m_pacer.Due(head, GetTickNow());
+            if (early > 0) {
+                wait = early;
                 return false;
             }
         }
         m_bIdle = false;
         frame = std::move(next);
         m_queue.pop_front();
+        if (IsSound(frame.type))
+            --m_nQueuedSound;
         const int before = m_nQueuedBytes;
         m_nQueuedBytes -= frame.length;
         if (m_pfnSource && m_nSourceThreshold > 0 && before >= m_nSourceThreshold &&
@@ -350,7 +350,7 @@ void CPlayHandle::HandlePending()
         m_bResetPending = false;
         m_bFlashPending = false;
         if (reset)
-            m_bPaceBase = false;
+            m_pacer.Restart();
     }
     if (reset) {
         m_decoder.Reset();
@@ -386,6 +386,11 @@ void CPlayHandle::EndOnWorker()
 void CPlayHandle::HandleFrame(Frame& frame)
 {
     const int length = frame.length;
+    if (IsSound(frame.type)) {
+        if (!Stopping())
+            m_sound.InputData(frame.data.data(), length);
+        return;
+    }
     if (frame.type == REELFORGE_FRAME_INFO) {
         REELFORGE_USRDATACB callback;
         void* user;

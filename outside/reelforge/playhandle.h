@@ -8,6 +8,7 @@
 #include "audioplayer.h"
 #include "h264decoder.h"
 #include "lock.h"
+#include "pacer.h"
 #include "playpool.h"
 #include "reelforge.h"
 
@@ -39,6 +40,9 @@ public:
     // 0 queued; REELFORGE_ERR_RESTART when the stream must start again (a queue overflow or a broken
     // frame; it stays so until ResetStream); REELFORGE_ERR_FAILED without an open stream or data.
     int InputFrame(const uint8_t* data, int length, int frameType, uint64_t stamp);
+    // Playback mode: true when a sound frame goes into the queue, to be played when its stamp is due
+    // with the pictures around it (live modes play sound as it comes).
+    bool QueuesSound();
     int ResetStream();
     int GetQueuedFrames();
     int GetQueuedBytes();
@@ -72,6 +76,7 @@ private:
         int length;
         int type;
         uint64_t stamp;
+        uint32_t arrival;  // the tick it was fed at
     };
 
     // Asked in a turn several times a picture.
@@ -119,6 +124,8 @@ private:
     // is busy it comes back for the queue by itself, and a feeder saves the wake-up.
     bool m_bIdle;
     int m_nMode;
+    // When the queue's head is due; under m_lock.
+    CPacer m_pacer;
     int m_nLeastDelay;
     int m_nMostDelay;
     HWND m_hWnd;
@@ -142,9 +149,8 @@ private:
     CH264Decoder m_decoder;
     CBgrConverter m_converter;
     bool m_bWaitKey;
-    bool m_bPaceBase;
-    uint64_t m_qwBaseStamp;
-    uint32_t m_dwBaseTick;
+    // Sound frames in the queue: a playback's, queued with its pictures but not counted as frames.
+    int m_nQueuedSound;
     int m_nFrameNumber;
     std::vector<uint8_t> m_yuv;
     HDC m_hMemDC;

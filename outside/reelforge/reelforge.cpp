@@ -215,7 +215,8 @@ try {
         const bool audioType = frameType == REELFORGE_FRAME_AUDIO || frameType == REELFORGE_FRAME_AUDIO_DATA;
         if ((audioType || frameType == REELFORGE_FRAME_HEADER) && CAudioCodec::IsHead(data, length))
             return play->GetSound().InputHead(data, length);
-        if (audioType)
+        // A recording's sound waits in the queue for its time with the pictures; live sound plays as it comes.
+        if (audioType && !play->QueuesSound())
             return play->GetSound().InputData(data, length);
         return play->InputFrame(data, length, frameType, Stamp(stampLow, stampHigh));
     });

@@ -24,7 +24,7 @@ void SetButtonImages(CSkinButton& button, LPCWSTR stem)
 
 CPlaybackBar::CPlaybackBar(CWnd* pParent)
     : CDialog(IDD_PLAYBACK_BAR, pParent), m_pSession(nullptr), m_nState(kStopped), m_bSoundOn(true),
-      m_bKeyFramesOnly(false), m_bDragging(false), m_rcStart{}, m_rcEnd{}, m_rcCurrent{}, m_rcRate{}
+      m_bKeyFramesOnly(false), m_bDragging(false), m_bSilent(false), m_rcStart{}, m_rcEnd{}, m_rcCurrent{}, m_rcRate{}
 {
 }
 
@@ -162,6 +162,7 @@ void CPlaybackBar::StopPlayback()
     m_pSession->Stop();
     m_pSession->Close();
     m_nState = kStopped;
+    m_bSilent = false;
     RefreshPlayButton();
     RefreshEnabled();
 }
@@ -170,6 +171,7 @@ void CPlaybackBar::OnPlayButton()
 {
     if (!m_pSession)
         return;
+    m_bSilent = false;
     if (m_nState == kPlaying) {
         m_pSession->Pause(1);
         m_nState = kPaused;
@@ -234,7 +236,7 @@ void CPlaybackBar::RunTimer(UINT_PTR id)
 {
     if (!m_pSession)
         return;
-    if (id == kTimerRate && m_nState != kStopped) {
+    if (id == kTimerRate && m_nState != kStopped && !m_bSilent) {
         int rate = 0;
         m_pSession->GetFlowRate(rate);
         m_strRate.Format(L"%d KB/S", rate);
@@ -299,6 +301,7 @@ BOOL CPlaybackBar::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     if (message == WM_PLAYBACK_STATE && m_pSession) {
         *pResult = 0;
         if (wParam == PLAYBACK_ENDED || wParam == PLAYBACK_FAILED) {
+            m_bSilent = false;
             KillTimers();
             m_pSession->Stop();
             m_nState = kStopped;
@@ -309,6 +312,14 @@ BOOL CPlaybackBar::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             }
             RefreshPlayButton();
             RefreshEnabled();
+            RepaintTexts();
+        } else if (wParam == PLAYBACK_SILENT && m_nState == kPlaying) {
+            // The picture and the position stay; Play asks the server again.
+            m_pSession->Pause(1);
+            m_nState = kPaused;
+            m_bSilent = true;
+            m_strRate = LangText(27113);
+            RefreshPlayButton();
             RepaintTexts();
         } else if (wParam == PLAYBACK_RECEIVED) {
             ::KillTimer(m_hWnd, kTimerRate);

@@ -71,6 +71,8 @@ private:
     bool m_bSoundOn;
     bool m_bKeyFramesOnly;
     bool m_bDragging;
+    // The server fell silent: the rate box says so until the playback plays on or stops.
+    bool m_bSilent;
     CString m_strStart, m_strEnd, m_strCurrent, m_strRate;
     RECT m_rcStart, m_rcEnd, m_rcCurrent, m_rcRate;
     CRichTipHost m_tips;

@@ -25,6 +25,8 @@ int CPlaybackSession::MapState(int state)
         return 1025;
     case -12:
         return 1027;
+    case -17:
+        return 1028;
     default:
         return 1026;
     }
