@@ -80,6 +80,18 @@ run report in_bin bench_report.exe
 wine_env_stop
 trap - EXIT
 
+# The track answer of 2,000,000 points and the track-in-fence answer without end, each cut at its bound
+# in a client process of its own: that process's peak working set and the time from WM_CLOSE to its end.
+if wanted tracklarge || wanted fencelarge; then
+  cmake --build "$build" --target bench_trackbound >/dev/null
+  wine_env_start "$build" "$(build_source "$build")"
+  trap 'wine_env_stop' EXIT
+  run tracklarge in_bin bench_trackbound.exe track
+  run fencelarge in_bin bench_trackbound.exe fence
+  wine_env_stop
+  trap - EXIT
+fi
+
 echo
 echo "Benchmarks of $started on $cores cores, load at the start $load (logs: $logs)"
 cat "$logs"/*.log | tr -d '\r' | grep '^figure:' | sed 's/^figure: //' | awk -F' [|] ' '
