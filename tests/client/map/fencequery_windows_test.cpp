@@ -380,8 +380,9 @@ TEST_F(FenceQueryWindow, ClosingTheDialogEndsARunningQuery)
             dialog.DestroyWindow();
             parent.DestroyWindow();
         } else {
+            // The title bar's close, as the dialog manager turns it into Cancel.
             dialog.SendMessage(WM_CLOSE, 0, 0);
-            EXPECT_FALSE(dialog.IsWindowVisible());
+            ASSERT_TRUE(PumpUntil([&] { return !dialog.IsWindowVisible(); }));
             EXPECT_FALSE(dialog.IsQueryRunning());
         }
         ASSERT_TRUE(PumpUntil([&] {
