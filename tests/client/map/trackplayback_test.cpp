@@ -433,7 +433,7 @@ struct PlayerFixture : testing::Test {
     void Fill(size_t n, uint32_t status = 1)
     {
         for (size_t i = 0; i < n; ++i) {
-            kept.push_back(pts.At(static_cast<double>(kept.size()) * 10, status));
+            kept.push_back(pts.At(static_cast<double>(kept.size()) * 10, kNoStamp, status));
             kept.back()->gps.nMileage = static_cast<int32_t>(kept.size() * 10);
         }
         player.SetTotal(static_cast<uint32_t>(kept.size()));
