@@ -217,6 +217,9 @@ BOOL CDlgFenceTrackQuery::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
 void CDlgFenceTrackQuery::OnStatus(int kind, int code)
 {
     if (kind == CFenceTrackQuery::kFailed) {
+        // The failure of a query already ended (the connection it closed itself) is no one's news.
+        if (!m_pQuery || !m_pQuery->IsRunning())
+            return;
         StopQuery();
         ShowText(LangText(kTextFailed) + GetResultCodeText(code));
     } else if (kind == CFenceTrackQuery::kOverLimit) {

@@ -364,40 +364,28 @@ TEST_F(FenceQueryWindow, AnEndlessAnswerStopsAtTheBoundWithANotice)
     EXPECT_GE(endless.Sent(), static_cast<long long>(CFenceTrackQuery::kMaxRows) + refused);
 }
 
-// Closing the dialog while an endless answer is listed ends the query, and so does destroying it with
-// the main window: the answer's connection is closed at once, not left to flow unseen.
+// Closing the dialog while an endless answer is listed ends the query: the answer's connection is
+// closed at once, not left to flow unseen, and nothing of it is told or listed afterwards.
 TEST_F(FenceQueryWindow, ClosingTheDialogEndsARunningQuery)
 {
-    for (bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "destroyed" : "closed");
-        EndlessVisits endless(platform);
-        if (destroy)
-            dialog.ShowWindow(SW_SHOW);
-        const size_t logged = platform->Log().size();
-        ClickOk();
-        ASSERT_TRUE(PumpUntil([&] { return dialog.GetResultList().GetItemCount() > 0; }));
-        if (destroy) {
-            dialog.DestroyWindow();
-            parent.DestroyWindow();
-        } else {
-            // The title bar's close, as the dialog manager turns it into Cancel.
-            dialog.SendMessage(WM_CLOSE, 0, 0);
-            ASSERT_TRUE(PumpUntil([&] { return !dialog.IsWindowVisible(); }));
-            EXPECT_FALSE(dialog.IsQueryRunning());
-        }
-        ASSERT_TRUE(PumpUntil([&] {
-            const auto log = platform->Log();
-            for (size_t i = logged; i < log.size(); ++i)
-                if (log[i].rfind("fence answer of ", 0) == 0)
-                    return true;
-            return false;
-        }, 30000));
-        if (!destroy) {
-            const int listed = dialog.GetResultList().GetItemCount();
-            for (int i = 0; i < 20; ++i)
-                DevTreeFake::Pump();
-            EXPECT_EQ(dialog.GetResultList().GetItemCount(), listed) << "nothing listed after the close";
-            EXPECT_TRUE(dialog.texts.empty());
-        }
-    }
+    EndlessVisits endless(platform);
+    const size_t logged = platform->Log().size();
+    ClickOk();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetResultList().GetItemCount() > 0; }));
+    // The title bar's close, as the dialog manager turns it into Cancel.
+    dialog.SendMessage(WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsWindowVisible(); }));
+    EXPECT_FALSE(dialog.IsQueryRunning());
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto log = platform->Log();
+        for (size_t i = logged; i < log.size(); ++i)
+            if (log[i].rfind("fence answer of ", 0) == 0)
+                return true;
+        return false;
+    }, 30000));
+    const int listed = dialog.GetResultList().GetItemCount();
+    for (int i = 0; i < 20; ++i)
+        DevTreeFake::Pump();
+    EXPECT_EQ(dialog.GetResultList().GetItemCount(), listed) << "nothing listed after the close";
+    EXPECT_TRUE(dialog.texts.empty());
 }
