@@ -73,7 +73,7 @@ run alarms bash "$root/bench/alarms.sh" "$build"
 run playpace bash "$root/bench/playpace.sh" "$build"
 
 # The programs run here directly, under this script's own display and prefix.
-direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade bench_eventpanel bench_report)
+direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade bench_eventpanel bench_report bench_trackbound)
 cmake --build "$build" --target "${direct[@]}" >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build" "$(build_source "$build")"
@@ -98,6 +98,10 @@ run upgrade in_bin bench_upgrade.exe
 run eventpanel in_bin bench_eventpanel.exe
 # The report page's alarm log answered with 100,000 rows: the longest wait of a posted probe.
 run report in_bin bench_report.exe
+# The track answer of 2,000,000 points and the track-in-fence answer without end, each cut at its bound
+# in a client process of its own: that process's peak working set and the time from WM_CLOSE to its end.
+run tracklarge in_bin bench_trackbound.exe track
+run fencelarge in_bin bench_trackbound.exe fence
 wine_env_stop
 trap - EXIT
 

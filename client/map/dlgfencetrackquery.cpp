@@ -1,5 +1,6 @@
 #include "map/dlgfencetrackquery.h"
 #include <algorithm>
+#include <climits>
 #include <commctrl.h>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@ const int kTextStop = 27026;
 const int kTextNoVehicle = 60020;
 const int kTextStartNotEarlier = 27029;
 const int kTextFailed = 27033;
+const int kTextCut = 69115;
 const DlgText kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 10025},
                            {IDC_FENCE_START_DATE_LABEL, 35025},
                            {IDC_FENCE_START_TIME_LABEL, 35005},
@@ -137,8 +139,14 @@ void CDlgFenceTrackQuery::OnOK()
         StartQuery();
 }
 
-// The title bar's close hides the dialog; it lives as long as the main window.
-void CDlgFenceTrackQuery::OnCancel() { ShowWindow(SW_HIDE); }
+// The title bar's close hides the dialog; it lives as long as the main window. A query still running
+// is ended: nobody would see its rows, and it would go on taking them unseen.
+void CDlgFenceTrackQuery::OnCancel()
+{
+    if (IsQueryRunning())
+        StopQuery();
+    ShowWindow(SW_HIDE);
+}
 
 void CDlgFenceTrackQuery::StartIfIdle()
 {
@@ -166,6 +174,7 @@ void CDlgFenceTrackQuery::StartQuery()
     m_list.DeleteAllItems();
     m_listing.clear();
     m_bAnswerComplete = false;
+    m_bCut = false;
     m_btnOK.SetCaption(LangText(kTextStop));
     m_btnOK.Invalidate();
     // The lists are taken within their fields: a record from outside may lack its terminators.
@@ -208,8 +217,22 @@ BOOL CDlgFenceTrackQuery::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
 void CDlgFenceTrackQuery::OnStatus(int kind, int code)
 {
     if (kind == CFenceTrackQuery::kFailed) {
+        // The failure of a query already ended (the connection it closed itself) is no one's news.
+        if (!m_pQuery || !m_pQuery->IsRunning())
+            return;
         StopQuery();
         ShowText(LangText(kTextFailed) + GetResultCodeText(code));
+    } else if (kind == CFenceTrackQuery::kOverLimit) {
+        // Told after a stop: of no query now.
+        if (!m_pQuery || !m_pQuery->IsRunning())
+            return;
+        TakeRows();
+        m_pQuery->Stop();
+        m_nRefused = m_pQuery->GetRefused();
+        m_bCut = true;
+        m_bAnswerComplete = true;
+        if (m_listing.empty())
+            FinishQuery();
     } else if (kind == CFenceTrackQuery::kComplete) {
         // Every row came before the end: what is still waiting is listed before the query counts as done.
         TakeRows();
@@ -225,6 +248,13 @@ void CDlgFenceTrackQuery::FinishQuery()
 {
     m_bAnswerComplete = false;
     StopQuery();
+    if (m_bCut) {
+        m_bCut = false;
+        CString text;
+        text.Format(LangText(kTextCut).GetString(), static_cast<int>(CFenceTrackQuery::kMaxRows),
+                    static_cast<int>(std::min<uint64_t>(m_nRefused, INT_MAX)));
+        ShowText(text);
+    }
 }
 
 void CDlgFenceTrackQuery::TakeRows()

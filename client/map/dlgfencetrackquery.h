@@ -64,4 +64,7 @@ private:
     std::deque<FenceTrackRecord> m_listing;
     std::vector<FenceTrackRecord> m_taken;
     bool m_bAnswerComplete = false;
+    // The answer went beyond the rows one query lists: told once the last row is listed.
+    bool m_bCut = false;
+    uint64_t m_nRefused = 0;
 };

@@ -384,9 +384,16 @@ BOOL CDlgTrackPlayback::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam,
 
 void CDlgTrackPlayback::OnQueryMessage(int code, int parameter)
 {
-    if (code == CTrackQuery::kComplete) {
+    if (code == CTrackQuery::kComplete || code == CTrackQuery::kOverLimit) {
+        // A limit told after the query ended (or was cancelled) is of no track now.
+        if (code == CTrackQuery::kOverLimit && !m_query.IsRunning())
+            return;
+        const bool whole = code == CTrackQuery::kComplete;
         PostToHost(kTrackBusy, 0, 0);
         m_query.Stop();
+        // The points still held are decided now that no neighbour of theirs can come.
+        m_filter.Finish([this](TrackPointRecord* released) { Kept(released); });
+        HandOverKept();
         const auto& kept = m_filter.GetKept();
         if (kept.size() < 3) {
             // The detail panel may hold these points: it lets them go before they return to the pool.
@@ -396,7 +403,10 @@ void CDlgTrackPlayback::OnQueryMessage(int code, int parameter)
             PostToHost(kTrackBusy, 0, 0);
             m_bLastComplete = true;
             UpdateControls();
-            ShowMessage(39621, 0);
+            if (whole)
+                ShowMessage(39621, 0);
+            else
+                ShowCut();
             return;
         }
         m_nTotal = static_cast<uint32_t>(kept.size());
@@ -405,13 +415,19 @@ void CDlgTrackPlayback::OnQueryMessage(int code, int parameter)
             m_passAll(kept);
         if (!m_bCountReceived)
             PostToHost(kTrackTotal, kept.size(), 0);
-        CDevBase* device = CDevStore::GetInstance().FindById(m_nVehicle);
-        CGpsDataFiles::GetInstance().Save(m_nVehicle, device ? device->GetName() : CString(), m_strFileName, kept);
+        // Only a whole track is stored: a cut one would stand in the list as the vehicle's day.
+        if (whole) {
+            CDevBase* device = CDevStore::GetInstance().FindById(m_nVehicle);
+            CGpsDataFiles::GetInstance().Save(m_nVehicle, device ? device->GetName() : CString(), m_strFileName,
+                                              kept);
+        }
         PostMessage(kTrackPlayStart, 0, 0);
-        m_bLastComplete = true;
+        m_bLastComplete = whole;
         m_player.FindFirstValid();
         m_player.FindLastValid();
         UpdateControls();
+        if (!whole)
+            ShowCut();
     } else if (code == CTrackQuery::kFailed) {
         if (!m_bCancelled) {
             PostToHost(kTrackBusy, 0, 0);
@@ -426,6 +442,13 @@ void CDlgTrackPlayback::OnQueryMessage(int code, int parameter)
         m_bLastComplete = false;
         m_sliderPos.EnableWindow(TRUE);
     }
+}
+
+void CDlgTrackPlayback::ShowCut()
+{
+    CString text;
+    text.Format(LangText(39623).GetString(), static_cast<int>(CTrackQuery::kMaxPoints));
+    ShowText(text);
 }
 
 void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)

@@ -103,6 +103,8 @@ private:
 
     void OnQueryMessage(int code, int parameter);
     void OnTrackPoint(TrackPointRecord* point);
+    // The operator is told that the answer went beyond the points one query takes.
+    void ShowCut();
     void OnTrackCount();
     void OnModeRadio(int mode);
     void OnDelete();

@@ -36,6 +36,10 @@ bool CFenceTrackQuery::Start(const std::vector<int>& deviceIds, const SYSTEMTIME
     static_assert(sizeof(QueryTime) == sizeof(SYSTEMTIME), "the query's times are SYSTEMTIMEs");
     memcpy(&begin, &start, sizeof begin);
     memcpy(&finish, &end, sizeof finish);
+    {
+        CAutoLock guard(&m_lock);
+        m_bound.Reset();
+    }
     if (LINKDESK_VTStartVehiTrackInFence(m_hQuery, ids.data(), static_cast<int>(ids.size()), &begin, &finish,
                                          static_cast<uint32_t>(coordinateKind), static_cast<uint32_t>(shapeType),
                                          longitudes, latitudes, 0) != 0)
@@ -72,6 +76,12 @@ void CFenceTrackQuery::TakeRows(std::vector<FenceTrackRecord>& rows)
     m_waiting.clear();
 }
 
+uint64_t CFenceTrackQuery::GetRefused()
+{
+    CAutoLock guard(&m_lock);
+    return m_bound.GetRefused();
+}
+
 void CFenceTrackQuery::Close()
 {
     if (!m_hQuery)
@@ -100,6 +110,13 @@ void CALLBACK CFenceTrackQuery::OnRow(const void* payload, void* user)
     bool first;
     {
         CAutoLock guard(&self->m_lock);
+        const CAnswerBound::Verdict verdict = self->m_bound.Offer();
+        if (verdict != CAnswerBound::kTake) {
+            // Told once; the window ends the query.
+            if (verdict == CAnswerBound::kFirstRefused)
+                PostMessageW(self->m_hTarget, kStatusMessage, kOverLimit, 0);
+            return;
+        }
         first = self->m_waiting.empty();
         try {
             self->m_waiting.push_back(row);

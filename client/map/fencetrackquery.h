@@ -4,6 +4,7 @@
 #include "cstring.h"
 #include "lock.h"
 #include "map/fencetrackrecord.h"
+#include "answerbound.h"
 #include "linkdesk.h"
 
 // Which vehicles entered and left an area in a time range, asked of the servers through linkdesk. The
@@ -18,6 +19,13 @@ public:
     static constexpr UINT kRowMessage = WM_USER + 4657;  // 5681
     static constexpr int kFailed = 1;
     static constexpr int kComplete = 3;
+    // kStatusMessage's wParam when the answer went beyond kMaxRows: the rows after them are refused and
+    // counted, and the window ends the query.
+    static constexpr int kOverLimit = 0x100;
+    // Visits one query lists at most: every vehicle of a large fleet passing the area many times over,
+    // more than anyone reads, and a list that stays within about 100 MB; an answer without end would
+    // otherwise grow the client until it fails.
+    static constexpr uint32_t kMaxRows = 100000;
 
     explicit CFenceTrackQuery(HWND target);
     ~CFenceTrackQuery();
@@ -34,6 +42,8 @@ public:
     bool IsRunning() const { return m_bRunning; }
     // Every row waiting, in the order they arrived, appended to `rows`.
     void TakeRows(std::vector<FenceTrackRecord>& rows);
+    // Rows of the last query refused beyond kMaxRows so far.
+    uint64_t GetRefused();
 
 private:
     static void CALLBACK OnStatus(int kind, int code, void* user);
@@ -46,6 +56,7 @@ private:
     // Rows copied by the worker thread and not yet taken by the window.
     CLock m_lock;
     std::vector<FenceTrackRecord> m_waiting;
+    CAnswerBound m_bound{kMaxRows};
 };
 
 // The texts of one result row: number, name, entry time and place, and exit time and place only when

@@ -51,6 +51,7 @@ int CTrackQuery::Start()
         CAutoLock guard(m_pPool->GetLock());
         m_bCountReceived = false;
         m_count = TrackCountRecord();
+        m_bound.Reset();
     }
     m_bRunning = true;
     char idno[64] = {0};
@@ -84,6 +85,12 @@ void CTrackQuery::Close()
     m_hQuery = nullptr;
     m_bRunning = false;
     DropQueued();
+}
+
+uint64_t CTrackQuery::GetRefused()
+{
+    CAutoLock guard(m_pPool->GetLock());
+    return m_bound.GetRefused();
 }
 
 bool CTrackQuery::GetCount(TrackCountRecord& count)
@@ -129,6 +136,16 @@ void CALLBACK CTrackQuery::OnMessage(int kind, int code, void* user)
 void CALLBACK CTrackQuery::OnPoint(const void* payload, void* user)
 {
     auto* self = static_cast<CTrackQuery*>(user);
+    {
+        CAutoLock guard(self->m_pPool->GetLock());
+        const CAnswerBound::Verdict verdict = self->m_bound.Offer();
+        if (verdict != CAnswerBound::kTake) {
+            // Told once; the window ends the query.
+            if (verdict == CAnswerBound::kFirstRefused)
+                PostMessageW(self->m_hWnd, kQueryMessage, kOverLimit, 0);
+            return;
+        }
+    }
     TrackPointRecord* point = self->m_pPool->Take();
     memcpy(point, payload, sizeof *point);
     bool first;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "cstring.h"
+#include "answerbound.h"
 #include "linkdesk.h"
 #include "map/trackpointpool.h"
 
@@ -22,6 +23,13 @@ public:
     static constexpr UINT kCountMessage = WM_USER + 4648;  // 5672
     static constexpr int kFailed = 1;
     static constexpr int kComplete = 3;
+    // kQueryMessage's wParam when the answer went beyond kMaxPoints: the points after them are refused,
+    // and the window ends the query.
+    static constexpr int kOverLimit = 0x100;
+    // Points one query takes at most. A vehicle reporting once a second sends 86,400 a day; this is
+    // more than two such days, and at 752 bytes a point it keeps a track within about 150 MB, where
+    // an answer without end would otherwise take every byte the process can get.
+    static constexpr uint32_t kMaxPoints = 200000;
 
     CTrackQuery(HWND window, CTrackPointPool* pool);
     ~CTrackQuery();
@@ -43,6 +51,8 @@ public:
     void Close();
     bool IsRunning() const { return m_bRunning; }
     bool HasHandle() const { return m_hQuery != nullptr; }
+    // Points of the running query refused beyond kMaxPoints.
+    uint64_t GetRefused();
     // The count of the running query; false until it arrived.
     bool GetCount(TrackCountRecord& count);
     // The points of a kPointMessage, in the order they arrived: its own point, or (wParam 0) every point
@@ -69,4 +79,6 @@ private:
     bool m_bCountReceived;
     // Points copied by the worker thread and not yet taken by the window; under the pool's lock.
     std::vector<TrackPointRecord*> m_waiting;
+    // Under the pool's lock: the points of the running query taken and refused.
+    CAnswerBound m_bound{kMaxPoints};
 };

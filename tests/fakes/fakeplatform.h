@@ -25,6 +25,7 @@
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
 #include "fakesnapshotserver.h"
+#include "faketracks.h"
 #include "fakeaddrservice.h"
 #include "fakevoiceserver.h"
 
@@ -200,6 +201,18 @@ public:
     // ways, fix bit set) and the third on another continent, as a broken receiver may report them; or
     // the fleet's history again.
     void SetWildTrackPoints(bool wild);
+    // From now on track answers (4/1) are scripted instead of the fleet's history: `count` rows (the
+    // count record says as many, at most 0xFFFFFFFF), row i as `row`(query's device number, i) makes it,
+    // streamed as the history is; kEndlessRows: rows until the client closes the connection. An empty
+    // `row`: the history again.
+    static constexpr uint64_t kEndlessRows = UINT64_MAX;
+    using TrackScriptRow = std::function<std::string(const std::string& idno, uint64_t index)>;
+    void SetTrackScript(uint64_t count, TrackScriptRow row);
+    // From now on fence answers (4/18) hold `visits` rows made up of the asked vehicles in turn, each a
+    // minute after the one before, at full speed in sends of about 64 KB (kEndlessRows: until the client
+    // closes the connection); 0: the visits of the fleet's history again. Each such answer logs "fence
+    // answer of N rows" once it ends.
+    void SetFenceVisits(uint64_t visits);
     // The report queries' logs (4/3 alarms, 4/14 user log, 4/11 transparent data), streamed as the
     // track answer is (stalled and cut with it); hostile rows from now on, or valid ones again.
     void SetHostileLogs(bool hostile) { m_logs.SetHostile(hostile); }
@@ -336,6 +349,14 @@ private:
     uint32_t m_logPageRows = 0;     // under m_mutex: rows every log page is answered with (0: as asked)
     int64_t m_logCount = kTrueLogCount;  // under m_mutex: the count every log answer says
     bool m_trackWild = false;       // under m_mutex
+    uint64_t m_trackScriptRows = 0;  // under m_mutex, with the script's row maker
+    TrackScriptRow m_trackScript;
+    uint64_t m_fenceVisits = 0;  // under m_mutex
+    // A scripted track answer (SetTrackScript).
+    void AnswerTrackScript(CFakeDirTcpConn& conn, const CFakeTracks::Query& query, uint32_t cuts, uint64_t count,
+                           const TrackScriptRow& row);
+    // A scripted fence answer (SetFenceVisits) to the asked ids.
+    void StreamFenceVisits(CFakeDirTcpConn& conn, const std::vector<uint32_t>& ids, uint64_t visits);
 
     std::mutex m_deviceMutex;  // the devices and their switches
     std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;

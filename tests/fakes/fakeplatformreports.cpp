@@ -41,6 +41,8 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
     int route = -1;
     uint32_t cuts, stallRows;
     bool stall, wild;
+    TrackScriptRow script;
+    uint64_t scriptRows = 0;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         const int at = m_fleet->Find(query.idno);
@@ -51,6 +53,12 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
         stall = m_trackStall;
         stallRows = m_trackStallRows;
         wild = m_trackWild;
+        script = m_trackScript;
+        scriptRows = m_trackScriptRows;
+    }
+    if (script) {
+        AnswerTrackScript(conn, query, cuts, scriptRows, script);
+        return;
     }
     const size_t total = route < 0 ? 0 : CFakeTracks::Count(routes, static_cast<uint32_t>(route), query);
     char line[200];

@@ -140,6 +140,24 @@ size_t CFakeTracks::Rows(const CFakeRoutes& routes, uint32_t route, const Query&
     return given;
 }
 
+std::string CFakeTracks::PointRow(const std::string& idno, int64_t seconds, int32_t longitude, int32_t latitude,
+                                  int32_t mileage)
+{
+    CFakeRoutes::State s = {};
+    s.nLongitude = longitude;
+    s.nLatitude = latitude;
+    s.nStatus = CFakeRoutes::kFix;
+    s.nMileage = mileage;
+    const SYSTEMTIME when = Calendar(seconds);
+    std::string row;
+    PutU32(row, kRowKind);
+    PutText(row, idno, 68);
+    row += CFakeFleet::GpsBlock(
+        s, CFakeFleet::PackTime(when.wYear, when.wMonth, when.wDay, when.wHour, when.wMinute, when.wSecond));
+    row.resize(kRowBytes, '\0');
+    return row;
+}
+
 size_t CFakeTracks::Count(const CFakeRoutes& routes, uint32_t route, const Query& query)
 {
     return Rows(routes, route, query, [](const std::string&) { return true; });

@@ -37,6 +37,10 @@ public:
                        const std::function<bool(const std::string& row)>& each);
     static size_t Count(const CFakeRoutes& routes, uint32_t route, const Query& query);
 
+    // One row as Rows makes them: device `idno`, the fix bit set, a stamp at `seconds` since 2000.
+    static std::string PointRow(const std::string& idno, int64_t seconds, int32_t longitude, int32_t latitude,
+                                int32_t mileage = 0);
+
     // Which second of a vehicle's history has no fix, and which jumps off the road.
     static bool LosesFix(uint32_t route, int64_t second);
     static bool Jumps(uint32_t route, int64_t second, uint32_t& metres, double& bearing);

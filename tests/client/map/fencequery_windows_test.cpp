@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "cdialog.h"
@@ -317,4 +319,73 @@ TEST_F(FenceQueryWindow, NothingIsSentWithoutAVehicleOrWithAnEmptyRange)
     for (int i = 0; i < 5; ++i)
         DevTreeFake::Pump();
     EXPECT_EQ(before, FenceRequests());
+}
+
+namespace {
+// The fake answers every fence query with visits that never end, until the test is over.
+struct EndlessVisits {
+    explicit EndlessVisits(CFakePlatform* p) : platform(p) { platform->SetFenceVisits(CFakePlatform::kEndlessRows); }
+    ~EndlessVisits() { platform->SetFenceVisits(0); }
+    // How many rows the fake sent before the client ended the answer; -1 while it goes on.
+    long long Sent() const
+    {
+        long long sent = -1;
+        for (const std::string& line : platform->Log())
+            if (line.rfind("fence answer of ", 0) == 0)
+                sent = strtoll(line.c_str() + strlen("fence answer of "), nullptr, 10);
+        return sent;
+    }
+    CFakePlatform* platform;
+};
+}  // namespace
+
+// An answer that never ends is listed up to the bound: the query is ended there, the answer's
+// connection closed, and the operator told how many rows were listed and how many more refused.
+TEST_F(FenceQueryWindow, AnEndlessAnswerStopsAtTheBoundWithANotice)
+{
+    EndlessVisits endless(platform);
+    ClickOk();
+    ASSERT_TRUE(dialog.IsQueryRunning());
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsQueryRunning(); }, 240000));
+    EXPECT_EQ(dialog.GetResultList().GetItemCount(), static_cast<int>(CFenceTrackQuery::kMaxRows));
+    ASSERT_EQ(dialog.texts.size(), 1u);
+    const std::wstring told = dialog.texts[0];
+    wchar_t head[200];
+    _snwprintf(head, 200, Text(69115).c_str(), static_cast<int>(CFenceTrackQuery::kMaxRows), 0);
+    const std::wstring before = head;
+    const std::wstring start = before.substr(0, before.find(L'('));
+    EXPECT_EQ(told.substr(0, start.size()), start);
+    const long long refused = wcstoll(told.c_str() + start.size() + 1, nullptr, 10);
+    EXPECT_GE(refused, 1);
+    EXPECT_EQ(Text(27009), std::wstring(dialog.GetOkCaption().GetString()));
+    EXPECT_TRUE(dialog.messages.empty());
+    // The fake saw its answer ended by the client.
+    ASSERT_TRUE(PumpUntil([&] { return endless.Sent() >= 0; }));
+    EXPECT_GE(endless.Sent(), static_cast<long long>(CFenceTrackQuery::kMaxRows) + refused);
+}
+
+// Closing the dialog while an endless answer is listed ends the query: the answer's connection is
+// closed at once, not left to flow unseen, and nothing of it is told or listed afterwards.
+TEST_F(FenceQueryWindow, ClosingTheDialogEndsARunningQuery)
+{
+    EndlessVisits endless(platform);
+    const size_t logged = platform->Log().size();
+    ClickOk();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetResultList().GetItemCount() > 0; }));
+    // The title bar's close, as the dialog manager turns it into Cancel.
+    dialog.SendMessage(WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsWindowVisible(); }));
+    EXPECT_FALSE(dialog.IsQueryRunning());
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto log = platform->Log();
+        for (size_t i = logged; i < log.size(); ++i)
+            if (log[i].rfind("fence answer of ", 0) == 0)
+                return true;
+        return false;
+    }, 30000));
+    const int listed = dialog.GetResultList().GetItemCount();
+    for (int i = 0; i < 20; ++i)
+        DevTreeFake::Pump();
+    EXPECT_EQ(dialog.GetResultList().GetItemCount(), listed) << "nothing listed after the close";
+    EXPECT_TRUE(dialog.texts.empty());
 }

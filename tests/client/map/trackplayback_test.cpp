@@ -15,19 +15,84 @@ int32_t Lat(double metres)
     return static_cast<int32_t>(metres / (6378137.0 * 0.017453293005625408 * 0.000001) + 0.5);
 }
 
-// Points taken from a pool at `metres` north of a fixed start.
+// A packed stamp `seconds` after 2026-12-14 08:00:00 (no day boundary is crossed in these tests).
+uint32_t Stamp(int seconds)
+{
+    const int hour = 8 + seconds / 3600, minute = (seconds / 60) % 60, second = seconds % 60;
+    return 26u | (12u << 6) | (14u << 10) | (static_cast<uint32_t>(hour) << 15) |
+           (static_cast<uint32_t>(minute) << 20) | (static_cast<uint32_t>(second) << 26);
+}
+
+const int kNoStamp = -1;
+
+// Points taken from a pool at `metres` north of a fixed start, stamped `seconds` after a fixed time.
 struct Points {
     CTrackPointPool pool;
-    TrackPointRecord* At(double metres, uint32_t status = 1)
+    TrackPointRecord* At(double metres, int seconds = kNoStamp, uint32_t status = 1)
     {
         TrackPointRecord* p = pool.Take();
         memset(p, 0, sizeof *p);
+        p->gps.nValue0 = seconds == kNoStamp ? 0 : Stamp(seconds);
         p->gps.nStatus = status;
         p->gps.nLongitude = 103800000;
         p->gps.nLatitude = 1300000 + Lat(metres);
         return p;
     }
 };
+
+// A place and a stamp.
+struct At {
+    double metres;
+    int seconds;
+};
+
+// Every point through the filter, rejected ones given back, then the end of the track; the indexes
+// of the points kept, in their order.
+std::vector<size_t> Filter(const std::vector<At>& track, size_t* notices = nullptr, size_t* acceptedAtOnce = nullptr)
+{
+    Points pts;
+    CTrackJumpFilter filter(&pts.pool);
+    std::vector<TrackPointRecord*> points;
+    size_t released = 0, accepted = 0;
+    auto notice = [&](TrackPointRecord*) { ++released; };
+    for (const At& a : track) {
+        points.push_back(pts.At(a.metres, a.seconds));
+        const CTrackJumpFilter::Verdict verdict = filter.AcceptPoint(points.back(), notice);
+        if (verdict == CTrackJumpFilter::kRejected)
+            pts.pool.GiveBack(points.back());
+        accepted += verdict == CTrackJumpFilter::kAccepted;
+    }
+    filter.Finish(notice);
+    std::vector<size_t> kept;
+    for (TrackPointRecord* p : filter.GetKept())
+        kept.push_back(static_cast<size_t>(std::find(points.begin(), points.end(), p) - points.begin()));
+    EXPECT_EQ(filter.GetHeldCount(), 0u);
+    filter.ReleaseAll();
+    EXPECT_EQ(pts.pool.GetFreeCount(), pts.pool.GetTotalCount()) << "every buffer back";
+    if (notices)
+        *notices = released;
+    if (acceptedAtOnce)
+        *acceptedAtOnce = accepted;
+    return kept;
+}
+
+// `count` points from `metres`, each `step` metres and `seconds` further on.
+std::vector<At> Line(size_t count, double metres, int seconds, double step, int stepSeconds)
+{
+    std::vector<At> line;
+    for (size_t i = 0; i < count; ++i)
+        line.push_back({metres + step * static_cast<double>(i), seconds + stepSeconds * static_cast<int>(i)});
+    return line;
+}
+
+std::vector<size_t> Range(size_t first, size_t last, size_t skip = SIZE_MAX)
+{
+    std::vector<size_t> r;
+    for (size_t i = first; i <= last; ++i)
+        if (i != skip)
+            r.push_back(i);
+    return r;
+}
 
 TEST(TrackJumpFilter, DistanceIsWholeMetres)
 {
@@ -36,124 +101,141 @@ TEST(TrackJumpFilter, DistanceIsWholeMetres)
     EXPECT_EQ(CTrackJumpFilter::DistanceMetres(*pts.At(0), *pts.At(12000)), 12000);
 }
 
-TEST(TrackJumpFilter, SixHeldPointsAreReleasedInOrder)
+// Two points agree when the vehicle could have made the move: within 1 km whatever the stamps, else no
+// faster than 300 km/h (83.3 m/s) between the stamps; equal or missing stamps allow only the 1 km.
+TEST(TrackJumpFilter, TwoPointsAgreeByTheSpeedTheMoveNeeds)
+{
+    struct Case {
+        double metres;
+        int firstSeconds, secondSeconds;
+        bool agree;
+    } cases[] = {
+        {900, 0, 0, true},            {1000, kNoStamp, kNoStamp, true}, {1500, 0, 0, false},
+        {1500, kNoStamp, 60, false},  {1500, 60, kNoStamp, false},      {1600, 0, 20, true},
+        {1700, 0, 20, false},         {15000, 0, 600, true},            {2000, 0, 60, true},
+        {50000, 0, 1, false},         {50000, 601, 0, true},            {700000, 0, 60, false},
+        {700000, 0, 8500, true},
+    };
+    for (const Case& c : cases) {
+        Points pts;
+        EXPECT_EQ(CTrackJumpFilter::Agree(*pts.At(0, c.firstSeconds), *pts.At(c.metres, c.secondSeconds)), c.agree)
+            << c.metres << " m from " << c.firstSeconds << " s to " << c.secondSeconds << " s";
+    }
+}
+
+// The tracks a platform sends, and what stays of them: a point that cannot be where the vehicle is, is
+// dropped; real movement, however fast or sparse a vehicle may really report it, is kept.
+TEST(TrackJumpFilter, TableOfTracks)
+{
+    const double kWild = 700000;  // 700 km north: a place on earth, far from the track
+    // 120 real points 100 m and 10 s apart.
+    const std::vector<At> real = Line(120, 0, 0, 100, 10);
+    auto with = [&](size_t at, At point) {
+        std::vector<At> t = real;
+        t.insert(t.begin() + static_cast<long>(at), point);
+        return t;
+    };
+    std::vector<At> stale = {{-50000, 0}, {-50000, 1}};
+    const std::vector<At> after = Line(118, 0, 2, 100, 10);
+    stale.insert(stale.end(), after.begin(), after.end());
+    std::vector<At> gap = Line(60, 0, 0, 100, 10);
+    const std::vector<At> beyond = Line(60, 5900 + 15000, 590 + 600, 100, 10);
+    gap.insert(gap.end(), beyond.begin(), beyond.end());
+    std::vector<At> scattered;
+    // 120 places at least 20 km apart, in an order that jumps hundreds of kilometres each time.
+    for (int i = 0; i < 120; ++i)
+        scattered.push_back({20000.0 * ((i * 37) % 120), i * 10});
+    const struct Case {
+        const char* name;
+        std::vector<At> track;
+        std::vector<size_t> kept;
+    } cases[] = {
+        {"a wild first point", with(0, {kWild, 0}), Range(1, 120)},
+        {"a wild second point", with(1, {kWild, 5}), Range(0, 120, 1)},
+        {"a wild point in the middle", with(60, {kWild, 595}), Range(0, 120, 60)},
+        {"a wild last point", with(120, {kWild, 1195}), Range(0, 119)},
+        {"two agreeing stale points, then the real track", stale, Range(2, 119)},
+        {"a 15 km gap over 10 minutes", gap, Range(0, 119)},
+        {"2 km a minute (120 km/h)", Line(120, 0, 0, 2000, 60), Range(0, 119)},
+        {"1.1 km each 30 s (132 km/h)", Line(120, 0, 0, 1100, 30), Range(0, 119)},
+        {"12 km in 10 s is dropped", with(60, {5950 + 12000, 595}), Range(0, 120, 60)},
+        {"points at scattered places", scattered, {}},
+        {"a short track is kept at its end", Line(4, 0, 0, 100, 10), Range(0, 3)},
+        {"two agreeing points are kept at the end", Line(2, 0, 0, 100, 10), Range(0, 1)},
+        {"a lone point is not", Line(1, 0, 0, 100, 10), {}},
+        {"the longer of two short runs", {{0, 0}, {kWild, 1}, {kWild + 100, 11}, {kWild + 200, 21}}, Range(1, 3)},
+        {"without stamps, 1 km steps only", {{0, kNoStamp}, {900, kNoStamp}, {1800, kNoStamp}, {2700, kNoStamp},
+                                             {3600, kNoStamp}, {4500, kNoStamp}, {5400, kNoStamp}, {50000, kNoStamp},
+                                             {6300, kNoStamp}},
+         {0, 1, 2, 3, 4, 5, 6, 8}},
+        {"a run that outvotes the place after a jump no stamp explains",
+         [&] {
+             std::vector<At> t = Line(10, 0, 0, 100, 10);
+             const std::vector<At> moved = Line(10, 80000, 100, 100, 10);
+             t.insert(t.end(), moved.begin(), moved.end());
+             return t;
+         }(),
+         Range(0, 19)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Filter(c.track), c.kept) << c.name;
+}
+
+// Points that agree with the last kept one are kept as they come; the first run is held until more than
+// five agree, then released in order with a notice each.
+TEST(TrackJumpFilter, AStartIsHeldUntilItsPointsAgreeThenReleasedInOrder)
 {
     Points pts;
     CTrackJumpFilter filter(&pts.pool);
-    std::vector<TrackPointRecord*> released;
+    std::vector<TrackPointRecord*> released, points;
     auto notice = [&](TrackPointRecord* p) { released.push_back(p); };
-    TrackPointRecord* a = pts.At(0);
-    TrackPointRecord* b = pts.At(500);
-    TrackPointRecord* c = pts.At(5000);
-    EXPECT_EQ(filter.AcceptPoint(a, notice), CTrackJumpFilter::kAccepted);
-    EXPECT_EQ(filter.AcceptPoint(b, notice), CTrackJumpFilter::kAccepted);
-    EXPECT_EQ(filter.AcceptPoint(c, notice), CTrackJumpFilter::kHeld);
-    std::vector<TrackPointRecord*> held = {c};
-    for (int i = 1; i <= 5; ++i) {
-        TrackPointRecord* p = pts.At(5000 + i * 500);
-        held.push_back(p);
-        EXPECT_EQ(filter.AcceptPoint(p, notice), CTrackJumpFilter::kHeld) << i;
-        EXPECT_EQ(filter.GetHeldCount(), i < 5 ? held.size() : 0u) << i;
+    for (int i = 0; i < 6; ++i) {
+        points.push_back(pts.At(100.0 * i, 10 * i));
+        EXPECT_EQ(filter.AcceptPoint(points.back(), notice), CTrackJumpFilter::kHeld) << i;
+        EXPECT_EQ(filter.GetHeldCount(), i < 5 ? static_cast<size_t>(i) + 1 : 0u) << i;
     }
-    EXPECT_EQ(released, held);
-    std::vector<TrackPointRecord*> kept = {a, b};
-    kept.insert(kept.end(), held.begin(), held.end());
-    EXPECT_EQ(filter.GetKept(), kept);
+    EXPECT_EQ(released, points);
+    EXPECT_EQ(filter.GetKept(), points);
+    TrackPointRecord* next = pts.At(600, 60);
+    EXPECT_EQ(filter.AcceptPoint(next, notice), CTrackJumpFilter::kAccepted);
+    EXPECT_EQ(filter.GetKept().back(), next);
+    EXPECT_EQ(released.size(), 6u);
+    filter.ReleaseAll();
 }
 
-TEST(TrackJumpFilter, FarFromTheHeldDropsThemAndItself)
+// A point no neighbour confirms after a kept place is held; the next point that agrees with the place
+// drops it.
+TEST(TrackJumpFilter, ALoneFarPointIsHeldThenDropped)
 {
     Points pts;
     CTrackJumpFilter filter(&pts.pool);
-    filter.AcceptPoint(pts.At(0), nullptr);
-    filter.AcceptPoint(pts.At(500), nullptr);
-    ASSERT_EQ(filter.AcceptPoint(pts.At(5000), nullptr), CTrackJumpFilter::kHeld);
+    for (int i = 0; i < 6; ++i)
+        filter.AcceptPoint(pts.At(100.0 * i, 10 * i), nullptr);
+    ASSERT_EQ(filter.GetKept().size(), 6u);
     const int freeBefore = pts.pool.GetFreeCount();
-    EXPECT_EQ(filter.AcceptPoint(pts.At(6200), nullptr), CTrackJumpFilter::kRejected);
+    ASSERT_EQ(filter.AcceptPoint(pts.At(700000, 60), nullptr), CTrackJumpFilter::kHeld);
+    EXPECT_EQ(filter.GetHeldCount(), 1u);
+    EXPECT_EQ(filter.AcceptPoint(pts.At(700, 70), nullptr), CTrackJumpFilter::kAccepted);
     EXPECT_EQ(filter.GetHeldCount(), 0u);
-    EXPECT_EQ(filter.GetKept().size(), 2u);
-    // The held buffer went back; the rejected one stays with the caller.
-    EXPECT_EQ(pts.pool.GetFreeCount(), freeBefore - 1 + 1);
+    EXPECT_EQ(filter.GetKept().size(), 7u);
+    // The held buffer went back.
+    EXPECT_EQ(pts.pool.GetFreeCount(), freeBefore - 2 + 1);
+    filter.ReleaseAll();
 }
 
-TEST(TrackJumpFilter, TableOfSingleSteps)
-{
-    struct Case {
-        const char* name;
-        double held;  // < 0: nothing held before the point
-        double next;
-        CTrackJumpFilter::Verdict verdict;
-        size_t heldAfter, keptAfter;
-    } cases[] = {
-        {"same place", -1, 500, CTrackJumpFilter::kAccepted, 0, 3},
-        {"just near", -1, 1500, CTrackJumpFilter::kAccepted, 0, 3},
-        {"near empties the held", 5000, 1400, CTrackJumpFilter::kAccepted, 0, 3},
-        {"first jump is held", -1, 5000, CTrackJumpFilter::kHeld, 1, 2},
-        {"12 km is dropped", -1, 12500, CTrackJumpFilter::kRejected, 0, 2},
-        {"12 km empties the held", 5000, 12500, CTrackJumpFilter::kRejected, 0, 2},
-        {"close to the held is held", 5000, 5800, CTrackJumpFilter::kHeld, 2, 2},
-    };
-    for (const Case& c : cases) {
-        Points pts;
-        CTrackJumpFilter filter(&pts.pool);
-        filter.AcceptPoint(pts.At(0), nullptr);
-        filter.AcceptPoint(pts.At(500), nullptr);
-        if (c.held >= 0) {
-            ASSERT_EQ(filter.AcceptPoint(pts.At(c.held), nullptr), CTrackJumpFilter::kHeld) << c.name;
-        }
-        EXPECT_EQ(filter.AcceptPoint(pts.At(c.next), nullptr), c.verdict) << c.name;
-        EXPECT_EQ(filter.GetHeldCount(), c.heldAfter) << c.name;
-        EXPECT_EQ(filter.GetKept().size(), c.keptAfter) << c.name;
-    }
-}
-
-TEST(TrackJumpFilter, FirstTwoAreAlwaysKept)
+// A stream of points that never agree holds a few runs at most.
+TEST(TrackJumpFilter, ScatteredPointsHoldABoundedFew)
 {
     Points pts;
     CTrackJumpFilter filter(&pts.pool);
-    EXPECT_EQ(filter.AcceptPoint(pts.At(0), nullptr), CTrackJumpFilter::kAccepted);
-    EXPECT_EQ(filter.AcceptPoint(pts.At(50000), nullptr), CTrackJumpFilter::kAccepted);
-}
-
-// One wild point among the first two cannot turn the rest of a track away: a place only a neighbour
-// or a confirmed run of points vouches for anchors the far-jump rule. Two real points far apart are
-// both kept, as before, and a far point after a confirmed start is still dropped.
-TEST(TrackJumpFilter, OneWildPointAmongTheFirstTwoTakesNoTrackOver)
-{
-    const double kWild = 5000000;  // 5,000 km north: a place on earth, far from the track
-    struct Case {
-        const char* name;
-        std::vector<double> metres;  // each point's place north of the start
-        std::vector<size_t> kept;    // indexes of the points kept, in order
-    } cases[] = {
-        {"a wild second point", {0, kWild, 100, 200, 300, 400, 500, 600, 700, 800}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {"the track goes on from the first of two far points",
-         {0, 50000, 100, 200, 300, 400, 500, 600, 700},
-         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-        {"a wild first point", {kWild, 0, 100, 200, 300}, {0, 1, 2, 3, 4}},
-        {"two real points far apart", {0, 50000, 50100, 50200, 50300}, {0, 1, 2, 3, 4}},
-        {"a wild point inside a confirmed track", {0, 100, kWild, 200, 300}, {0, 1, 3, 4}},
-        {"a far point after a confirmed start", {0, 100, 12500, 200}, {0, 1, 3}},
-        {"a lone far point after a run that confirmed a jump",
-         {0, 100, 5000, 5100, 5200, 5300, 5400, 5500, kWild, 5600},
-         {0, 1, 2, 3, 4, 5, 6, 7, 9}},
-    };
-    for (const Case& c : cases) {
-        Points pts;
-        CTrackJumpFilter filter(&pts.pool);
-        std::vector<TrackPointRecord*> points;
-        for (double m : c.metres) {
-            points.push_back(pts.At(m));
-            if (filter.AcceptPoint(points.back(), nullptr) == CTrackJumpFilter::kRejected)
-                pts.pool.GiveBack(points.back());
-        }
-        std::vector<TrackPointRecord*> expected;
-        for (size_t i : c.kept)
-            expected.push_back(points[i]);
-        EXPECT_EQ(filter.GetKept(), expected) << c.name;
-        EXPECT_EQ(filter.GetHeldCount(), 0u) << c.name;
-        filter.ReleaseAll();
+    for (int i = 0; i < 1000; ++i) {
+        TrackPointRecord* p = pts.At(100000.0 * (i % 50), i);
+        ASSERT_NE(filter.AcceptPoint(p, nullptr), CTrackJumpFilter::kRejected);
+        ASSERT_LE(filter.GetHeldCount(), CTrackJumpFilter::kMaxRuns * (CTrackJumpFilter::kConfirmCount + 1));
     }
+    filter.Finish(nullptr);
+    EXPECT_TRUE(filter.GetKept().empty());
+    EXPECT_EQ(pts.pool.GetFreeCount(), pts.pool.GetTotalCount());
 }
 
 // A track holds fixes at places on earth only: latitude within 90 degrees, longitude within 180.
@@ -191,9 +273,10 @@ TEST(TrackJumpFilter, ReleaseAllGivesEveryBufferBack)
     Points pts;
     const int free = pts.pool.GetFreeCount();
     CTrackJumpFilter filter(&pts.pool);
-    filter.AcceptPoint(pts.At(0), nullptr);
-    filter.AcceptPoint(pts.At(500), nullptr);
-    filter.AcceptPoint(pts.At(5000), nullptr);
+    for (int i = 0; i < 8; ++i)
+        filter.AcceptPoint(pts.At(100.0 * i, 10 * i), nullptr);
+    filter.AcceptPoint(pts.At(700000, 80), nullptr);
+    ASSERT_EQ(filter.GetHeldCount(), 1u);
     filter.ReleaseAll();
     EXPECT_EQ(pts.pool.GetFreeCount(), free);
     EXPECT_TRUE(filter.GetKept().empty());
@@ -350,7 +433,7 @@ struct PlayerFixture : testing::Test {
     void Fill(size_t n, uint32_t status = 1)
     {
         for (size_t i = 0; i < n; ++i) {
-            kept.push_back(pts.At(static_cast<double>(kept.size()) * 10, status));
+            kept.push_back(pts.At(static_cast<double>(kept.size()) * 10, kNoStamp, status));
             kept.back()->gps.nMileage = static_cast<int32_t>(kept.size() * 10);
         }
         player.SetTotal(static_cast<uint32_t>(kept.size()));

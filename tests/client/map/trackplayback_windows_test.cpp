@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,8 +21,10 @@
 #include "fakegeoboard.h"
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
+#include "faketracks.h"
 #include "fleetstore.h"
 #include "map/gpsdatafiles.h"
+#include "core/langtext.h"
 #include "langtable.h"
 #include "loggedinsuite.h"
 #include "loadingdlg.h"
@@ -327,9 +330,9 @@ TEST_F(TrackPlaybackWindow, FastModeAnswersWhileALongTrackPlaysAndDrawsEveryPoin
     EXPECT_EQ(panel.GetPlayer().GetPlayState(), kTrackStateStopped);
 }
 
-// A point beyond the earth's range is no fix, and a wild point that is kept among the first two does
-// not turn the real points after it away: the same answer with its second point impossible and its
-// third on another continent keeps every other point the plain answer keeps.
+// A point beyond the earth's range is no fix, and a wild point among the first does not turn the real
+// points after it away: the same answer with its second point impossible and its third on another
+// continent keeps every other point the plain answer keeps, and not the wild one.
 TEST_F(TrackPlaybackWindow, AnImpossibleOrWildPointTakesNoTrackOver)
 {
     using Place = std::pair<int32_t, int32_t>;
@@ -352,14 +355,202 @@ TEST_F(TrackPlaybackWindow, AnImpossibleOrWildPointTakesNoTrackOver)
     ASSERT_TRUE(Search());
     const std::vector<Place> wild = places();
     EXPECT_TRUE(panel.messages.empty()) << "not too few points";
-    ASSERT_EQ(wild.size(), plain.size() - 1);
-    EXPECT_EQ(wild[0], plain[0]);
-    EXPECT_NE(wild[1], plain[1]);  // the far point, kept as the second
-    EXPECT_EQ(std::vector<Place>(wild.begin() + 2, wild.end()), std::vector<Place>(plain.begin() + 3, plain.end()));
+    ASSERT_EQ(wild.size(), plain.size() - 2);
+    // The impossible point and the far one are dropped, and nothing is drawn there.
+    std::vector<Place> expected = plain;
+    expected.erase(expected.begin() + 1, expected.begin() + 3);
+    EXPECT_EQ(wild, expected);
     for (const Place& p : wild) {
         EXPECT_LE(std::abs(p.first), 180000000);
         EXPECT_LE(std::abs(p.second), 90000000);
     }
+}
+
+// A track the fake serves point by point: a place and a stamp.
+struct ScriptPoint {
+    int32_t longitude, latitude;
+    int64_t seconds;  // since 2000
+};
+
+void ServeTrack(CFakePlatform& platform, std::vector<ScriptPoint> track)
+{
+    const uint64_t count = track.size();
+    platform.SetTrackScript(count, [track](const std::string& idno, uint64_t i) {
+        const ScriptPoint& p = track[static_cast<size_t>(i)];
+        return CFakeTracks::PointRow(idno, p.seconds, p.longitude, p.latitude);
+    });
+}
+
+// The fleet's history again at the end of a test.
+struct Untracked {
+    CFakePlatform* platform;
+    ~Untracked() { platform->SetTrackScript(0, nullptr); }
+};
+
+uint32_t PackedAt(int64_t seconds)
+{
+    const SYSTEMTIME t = CFakeTracks::Calendar(seconds);
+    return CFakeFleet::PackTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+// The tracks a platform sends and what the panel keeps, draws and stores of them: a point that cannot
+// be where the vehicle is (an impossible position, or one it could not have reached by road in the
+// time between the stamps) is dropped, and real movement is kept, however sparse or fast.
+TEST_F(TrackPlaybackWindow, TheJumpFilterKeepsRealTracksAndDropsWhatCannotBe)
+{
+    Untracked untracked{platform};
+    Click(IDC_TRKPLAY_FAST);
+    ::SendDlgItemMessageW(panel.m_hWnd, IDC_TRKPLAY_FAST, BM_SETCHECK, BST_CHECKED, 0);
+    const int64_t day = CFakeTracks::Seconds(Day(6, 0, 0));
+    const int32_t lon0 = 113900000, lat0 = 22500000;
+    const int32_t k100m = 898;  // millionths of a degree of latitude in 100 m
+    // `count` points north from `metres` at `seconds`, each `step` metres and `stepSeconds` on.
+    auto line = [&](size_t count, int64_t metres, int64_t seconds, int64_t step, int64_t stepSeconds) {
+        std::vector<ScriptPoint> t;
+        for (size_t i = 0; i < count; ++i)
+            t.push_back({lon0, lat0 + static_cast<int32_t>((metres + step * static_cast<int64_t>(i)) * k100m / 100),
+                         day + seconds + stepSeconds * static_cast<int64_t>(i)});
+        return t;
+    };
+    const std::vector<ScriptPoint> real = line(120, 0, 0, 100, 10);
+    const ScriptPoint wild = {lon0, lat0 + 7000 * k100m, 0};  // 700 km north
+    auto withWild = [&](size_t at) {
+        std::vector<ScriptPoint> t = real;
+        ScriptPoint w = wild;
+        w.seconds = day + static_cast<int64_t>(at) * 10 - 5;
+        t.insert(t.begin() + static_cast<long>(at), w);
+        return t;
+    };
+    auto join = [](std::vector<ScriptPoint> a, const std::vector<ScriptPoint>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<ScriptPoint> stale = {{lon0 - 486000, lat0, day}, {lon0 - 486000, lat0, day + 1}};  // 50 km west
+    std::vector<ScriptPoint> scattered;
+    for (int i = 0; i < 120; ++i)
+        scattered.push_back({lon0 - 12000000 + ((i * 37) % 120) * 200000, lat0 + ((i * 53) % 120) * 100000, day + i * 10});
+    std::vector<ScriptPoint> impossible = real;
+    impossible[10] = {2147483647, 2147483647, impossible[10].seconds};
+    impossible[50] = {181000000, 91000000, impossible[50].seconds};
+    impossible[90] = {113900000, -91000000, impossible[90].seconds};
+
+    const struct Case {
+        const char* name;
+        std::vector<ScriptPoint> track;
+        std::vector<ScriptPoint> kept;  // by stamp; none: too few to play
+    } cases[] = {
+        {"one wild point first", withWild(0), real},
+        {"one wild point second", withWild(1), real},
+        {"one wild point in the middle", withWild(60), real},
+        {"two agreeing stale points, then the real track", join(stale, line(118, 0, 2, 100, 10)),
+         line(118, 0, 2, 100, 10)},
+        {"a 15 km gap over 10 minutes", join(line(60, 0, 0, 100, 10), line(60, 5900 + 15000, 590 + 600, 100, 10)),
+         join(line(60, 0, 0, 100, 10), line(60, 5900 + 15000, 590 + 600, 100, 10))},
+        {"2 km apart, one a minute", line(120, 0, 0, 2000, 60), line(120, 0, 0, 2000, 60)},
+        {"every point at a random place", scattered, {}},
+        {"impossible positions", impossible,
+         [&] {
+             std::vector<ScriptPoint> t = real;
+             t.erase(t.begin() + 90);
+             t.erase(t.begin() + 50);
+             t.erase(t.begin() + 10);
+             return t;
+         }()},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.messages.clear();
+        ServeTrack(*platform, c.track);
+        const size_t pushedBefore = FakeGeoboard::CallsStartingWith("MAP_TKPushPoint").size();
+        SetRange(Day(6, 0, 0), Day(7, 0, ++round));  // a new query each time
+        ASSERT_TRUE(Search());
+        DevTreeFake::Pump();
+        std::vector<uint32_t> stamps;
+        for (const TrackPointRecord* p : panel.GetKeptPoints()) {
+            stamps.push_back(p->gps.nValue0);
+            EXPECT_LE(std::abs(p->gps.nLongitude), 180000000);
+            EXPECT_LE(std::abs(p->gps.nLatitude), 90000000);
+        }
+        std::vector<uint32_t> expected;
+        for (const ScriptPoint& p : c.kept)
+            expected.push_back(PackedAt(p.seconds));
+        EXPECT_EQ(stamps, expected);
+        // What is drawn and stored is what is kept.
+        bool found = false;
+        for (const auto& file : CGpsDataFiles::GetInstance().FindFiles()) {
+            if (file.strName != panel.GetFileName())
+                continue;
+            found = true;
+            CTrackPointPool pool;
+            std::vector<TrackPointRecord*> stored;
+            int device = 0;
+            CString name;
+            bool recomputed = false;
+            ASSERT_TRUE(CGpsDataFiles::GetInstance().Load(file.strName, device, name, stored, pool, recomputed));
+            std::vector<uint32_t> storedStamps;
+            for (TrackPointRecord* p : stored) {
+                storedStamps.push_back(p->gps.nValue0);
+                pool.GiveBack(p);
+            }
+            EXPECT_EQ(storedStamps, expected);
+        }
+        if (expected.empty()) {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(panel.messages, std::vector<int>{39621});
+        } else {
+            EXPECT_TRUE(found);
+            EXPECT_TRUE(panel.messages.empty());
+            EXPECT_TRUE(PumpUntil(
+                [&] { return FakeGeoboard::CallsStartingWith("MAP_TKPushPoint").size() >= pushedBefore + expected.size(); }));
+            EXPECT_EQ(FakeGeoboard::CallsStartingWith("MAP_TKPushPoint").size(), pushedBefore + expected.size());
+        }
+    }
+}
+
+// An answer far beyond any vehicle's day is taken up to the bound: the query is ended there, the
+// operator told, what came is played, and nothing is stored as if it were the whole track.
+TEST_F(TrackPlaybackWindow, ATrackBeyondTheBoundIsCutThereToldAndNotStored)
+{
+    Untracked untracked{platform};
+    Click(IDC_TRKPLAY_FAST);
+    ::SendDlgItemMessageW(panel.m_hWnd, IDC_TRKPLAY_FAST, BM_SETCHECK, BST_CHECKED, 0);
+    const int64_t day = CFakeTracks::Seconds(Day(0, 0, 0));
+    // Well-formed points 10 m apart on a circle of 5 km, 23 a second: twice the bound.
+    const uint64_t count = 2ull * CTrackQuery::kMaxPoints;
+    platform->SetTrackScript(count, [day](const std::string& idno, uint64_t i) {
+        const double angle = static_cast<double>(i % 3142) * 2 * 3.14159265358979 / 3142;
+        return CFakeTracks::PointRow(idno, day + static_cast<int64_t>(i / 23),
+                                     113900000 + static_cast<int32_t>(std::lround(std::cos(angle) * 48600)),
+                                     22500000 + static_cast<int32_t>(std::lround(std::sin(angle) * 44900)));
+    });
+    SetRange(Day(0, 0, 0), Day(23, 59, 59));
+    Click(IDC_TRKPLAY_SEARCH);
+    ASSERT_TRUE(PumpUntil([&] { return !panel.GetQuery().IsRunning(); }, 180000));
+    DevTreeFake::Pump();
+    ASSERT_EQ(panel.texts.size(), 1u);
+    CString told;
+    told.Format(LangText(39623).GetString(), static_cast<int>(CTrackQuery::kMaxPoints));
+    EXPECT_EQ(CString(panel.texts[0]), told);
+    EXPECT_TRUE(panel.messages.empty());
+    EXPECT_EQ(panel.GetKeptPoints().size(), CTrackQuery::kMaxPoints);
+    EXPECT_TRUE(CGpsDataFiles::GetInstance().FindFiles().empty());
+    // The answer was ended by the client, long before its end.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& line : platform->Log())
+            if (line.rfind("track answer ", 0) == 0)
+                return true;
+        return false;
+    }));
+    std::string ended;
+    for (const std::string& line : platform->Log())
+        if (line.rfind("track answer ", 0) == 0)
+            ended = line;
+    EXPECT_EQ(ended.rfind("track answer cut after ", 0), 0u) << ended;
+    const uint64_t sent = strtoull(ended.c_str() + strlen("track answer cut after "), nullptr, 10);
+    EXPECT_LT(sent, count);
+    // Points beyond the bound were refused, not kept: the pool holds the kept ones and little more.
+    EXPECT_LT(panel.GetPool().GetTotalCount(), static_cast<int>(CTrackQuery::kMaxPoints) + 4 * CTrackPointPool::kBlock);
 }
 
 TEST_F(TrackPlaybackWindow, TheSameSearchTwiceReplaysWithoutAskingAgain)
