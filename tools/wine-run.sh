@@ -11,6 +11,10 @@ if [ "${VEXRA_SOUND:-0}" != 1 ]; then
   unset PULSE_SERVER
   exec /usr/lib/wine/wine64 "$@"
 fi
+# Sound keeps deadlines of a few milliseconds: on a machine busy with other work, a sound program at
+# the usual priority and its server go silent for whole blocks. As a desktop's sound server does, they
+# run ahead of ordinary work (only root may raise it; elsewhere they keep the usual priority).
+renice -n -10 -p $$ >/dev/null 2>&1 || true
 source "$(dirname "$0")/pulse-env.sh"
 pulse_env_start || { echo "wine-run.sh: no private PulseAudio could be started" >&2; exit 1; }
 trap pulse_env_stop EXIT
