@@ -52,6 +52,8 @@ public:
     void SetPeer(const sockaddr_in& peer) { m_peer = peer; }
     uint32_t GetRecvStamp() const { return m_dwRecvStamp; }
     uint32_t GetSendStamp() const { return m_dwSendStamp; }
+    // Sends handed to the pool and not yet gone out (for the tests: a send made is on the wire once 0).
+    LONG GetPendingSends() const { return m_nPendingSends; }
 
 protected:
     // The owner and its lock, for the subclasses' calls into the channel.

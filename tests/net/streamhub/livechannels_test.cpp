@@ -13,6 +13,7 @@
 #include "iorealaudio.h"
 #include "iosnapshot.h"
 #include "iotalkback.h"
+#include "reqsvraddr.h"
 #include "testclock.h"
 #include "waitfor.h"
 
@@ -432,6 +433,19 @@ std::string PicturePiece(const std::string& picture, uint32_t offset, uint32_t l
 {
     return FakeWire::DataSubPacket(offset, 3, picture.substr(offset, length));
 }
+
+// A snapshot channel that counts the turns its task has finished in the pool.
+class TurnCountingSnapshot : public CIOSnapshot {
+public:
+    ~TurnCountingSnapshot() override { StopSnap(); }
+    int Run() override
+    {
+        const int result = CIOSnapshot::Run();
+        ++turns;
+        return result;
+    }
+    std::atomic<int> turns{0};
+};
 }
 
 TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStopsTheChannel)
@@ -452,10 +466,18 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
                PicturePiece(picture, 4000, 4000) + SubPacket(15, U32(3)));
         c.Hold(3000);
     }});
+    // After the channel's own requests, a request of no kind it uses marks that the directory has read
+    // all of them.
+    CFakeUdpEndpoint marker;
+    ASSERT_TRUE(marker.Start(nullptr));
+    sockaddr_in directory = {};
+    directory.sin_family = AF_INET;
+    directory.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    directory.sin_port = htons(dir.Port());
     for (int run = 0; run < 2; ++run) {
         Picture result;
         Codes status;
-        CIOSnapshot snap;
+        TurnCountingSnapshot snap;
         snap.SetDevice("bus-5", 3, 0, 0);
         snap.SetMsgCallback(&status, Codes::OnMsg);
         snap.SetSnapDataCallback(&result, Picture::OnPiece);
@@ -466,8 +488,19 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
         EXPECT_EQ(3, result.pieces);
         EXPECT_TRUE(result.bytes == picture) << run;
         // The end is reported first, then the channel's thread stops it; it does not start over.
-        EXPECT_TRUE(WaitFor([&] { return snap.IsStopping(); })) << run;
-        Sleep(300);
+        ASSERT_TRUE(WaitFor([&] { return snap.IsStopping(); })) << run;
+        // A turn under way when it stopped may still send; once two more are over the task sends
+        // nothing more, and once the pool has sent what it was handed, that lies in the directory's
+        // queue before the marker.
+        const int turns = snap.turns.load();
+        ASSERT_TRUE(WaitFor([&] { return snap.turns.load() >= turns + 2; })) << run;
+        CReqSvrAddr* request = snap.AcquireRequest();
+        ASSERT_NE(nullptr, request) << run;
+        const bool sent = WaitFor([&] { return request->GetPendingSends() <= 0; });
+        request->Release();
+        ASSERT_TRUE(sent) << run;
+        ASSERT_TRUE(marker.SendTo(FakeWire::Packet(3, 999, 0, ""), directory));
+        ASSERT_TRUE(dir.WaitCount(3, 999, run + 1, 30000)) << run;
         EXPECT_EQ(run + 1, dir.Count(3, 1));
         EXPECT_EQ(0, snap.StopSnap());
     }

@@ -641,15 +641,20 @@ TEST_F(PlayHandle, CloseFromTheDisplayCallbackReturns)
         std::atomic<int> result{-1};
         HANDLE fed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        // The thread the callbacks come on: the handle's play worker.
+        HANDLE worker = nullptr;
         ~Closer()
         {
             CloseHandle(fed);
             CloseHandle(closed);
+            if (worker)
+                CloseHandle(worker);
         }
     };
     auto onDisplay = [](HDC, int, int, int, uint32_t, uint32_t, int, void* user) {
         auto* c = static_cast<Closer*>(user);
         if (++c->calls == 1) {
+            c->worker = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
             WaitForSingleObject(c->fed, 30000);
             c->result = FRAMECODEC_ClosePlayHandle(c->handle);
             SetEvent(c->closed);
@@ -672,7 +677,10 @@ TEST_F(PlayHandle, CloseFromTheDisplayCallbackReturns)
         return;
     }
     EXPECT_EQ(0, closer->result.load());
-    Sleep(200);
+    // The handle was the only one playing, so its worker ends once the handle's last turn is over:
+    // then no callback of it can come any more.
+    ASSERT_NE(nullptr, closer->worker);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(closer->worker, 30000)) << "the handle's worker did not end";
     EXPECT_EQ(1, closer->calls.load()) << "no callback after the close";
 }
 
