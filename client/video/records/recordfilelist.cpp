@@ -158,16 +158,33 @@ std::optional<RecordRow> CRecordFileList::FindAxisRecord(int second, int row) co
     if (second < 0)
         return std::nullopt;
     const auto at = static_cast<uint32_t>(second);
-    for (uint32_t id : m_order) {
+    auto covers = [&](uint32_t id, RecordRow& record) {
         const uint32_t start = m_rows.GetStart(id);
         if (m_rows.GetFileType(id) == RECORD_FILE_PICTURE || at < start || at >= RecordDayEnd(start, m_rows.GetEnd(id)))
-            continue;
-        RecordRow record;
+            return false;
         m_rows.Get(id, record);
-        if (RecordCoversChannel(record.info, row))
-            return record;
+        return RecordCoversChannel(record.info, row);
+    };
+    std::optional<RecordRow> found;
+    uint32_t foundStart = 0;
+    for (uint32_t id : m_order) {
+        RecordRow record;
+        if (covers(id, record)) {
+            found = record;
+            foundStart = m_rows.GetStart(id);
+            break;
+        }
     }
-    return std::nullopt;
+    // Rows that wait for the list while its paint is held have their bars on the axis already; the one
+    // the merged order would put first wins (an earlier start, or a listed row on a tie).
+    for (uint32_t id : m_fresh) {
+        RecordRow record;
+        if ((!found || m_rows.GetStart(id) < foundStart) && covers(id, record)) {
+            found = record;
+            foundStart = m_rows.GetStart(id);
+        }
+    }
+    return found;
 }
 
 void CRecordFileList::HoldPaint()
