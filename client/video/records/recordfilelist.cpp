@@ -68,10 +68,13 @@ CTimerListCtrl& CRecordFileList::GetList()
 std::optional<RecordRow> CRecordFileList::Get(int index) const
 {
     Settle();
-    if (index < 0 || index >= static_cast<int>(m_order.size()))
+    if (index < 0 || index >= Count())
         return std::nullopt;
+    // Past the rows the list counts: those that wait for it, by start.
+    const auto at = static_cast<size_t>(index);
+    const uint32_t id = at < m_order.size() ? m_order[at] : m_fresh[at - m_order.size()];
     std::optional<RecordRow> row(std::in_place);
-    m_rows.Get(m_order[static_cast<size_t>(index)], *row);
+    m_rows.Get(id, *row);
     return row;
 }
 
@@ -84,7 +87,18 @@ void CRecordFileList::Add(const RecordRow& row)
 
 void CRecordFileList::Settle() const
 {
-    if (!m_bPaintHeld)
+    if (!m_bPaintHeld) {
+        Merge();
+        return;
+    }
+    // Rows that go after every row the list shows move no line's index: they join at once. Rows that
+    // go in above wait for the list to count them, so that a click means the line it was on.
+    auto byStart = [this](uint32_t a, uint32_t b) { return m_rows.GetStart(a) < m_rows.GetStart(b); };
+    if (m_nFreshSorted != m_fresh.size()) {
+        std::stable_sort(m_fresh.begin(), m_fresh.end(), byStart);
+        m_nFreshSorted = m_fresh.size();
+    }
+    if (!m_fresh.empty() && (m_order.empty() || !byStart(m_fresh.front(), m_order.back())))
         Merge();
 }
 
@@ -107,6 +121,7 @@ void CRecordFileList::Merge() const
         m_bMovedUnderList = true;
     }
     m_fresh.clear();
+    m_nFreshSorted = 0;
 }
 
 void CRecordFileList::Clear()
@@ -117,6 +132,7 @@ void CRecordFileList::Clear()
     // The room of a million rows goes back too.
     std::vector<uint32_t>().swap(m_order);
     std::vector<uint32_t>().swap(m_fresh);
+    m_nFreshSorted = 0;
     m_bUserOrder = false;
     DropKeptSelection();
 }

@@ -105,4 +105,6 @@ private:
     bool m_bSettingSelection;
     // Rows were merged in above others since the list last counted them.
     mutable bool m_bMovedUnderList;
+    // How many of the waiting rows were in start order when last sorted.
+    mutable size_t m_nFreshSorted = 0;
 };
