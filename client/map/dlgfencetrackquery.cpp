@@ -180,6 +180,7 @@ void CDlgFenceTrackQuery::StartQuery()
     // The lists are taken within their fields: a record from outside may lack its terminators.
     const std::string longitudes(m_fence.szLongitude, strnlen(m_fence.szLongitude, sizeof m_fence.szLongitude));
     const std::string latitudes(m_fence.szLatitude, strnlen(m_fence.szLatitude, sizeof m_fence.szLatitude));
+    m_pQuery->SetMaxRows(m_nMaxRows);
     if (!m_pQuery->Start(ids, start, end, static_cast<uint16_t>(m_fence.nCoordSystem), m_fence.nShapeKind,
                          longitudes.c_str(), latitudes.c_str())) {
         m_btnOK.SetCaption(LangText(kTextSearch));
@@ -251,7 +252,7 @@ void CDlgFenceTrackQuery::FinishQuery()
     if (m_bCut) {
         m_bCut = false;
         CString text;
-        text.Format(LangText(kTextCut).GetString(), static_cast<int>(CFenceTrackQuery::kMaxRows),
+        text.Format(LangText(kTextCut).GetString(), static_cast<int>(m_nMaxRows),
                     static_cast<int>(std::min<uint64_t>(m_nRefused, INT_MAX)));
         ShowText(text);
     }

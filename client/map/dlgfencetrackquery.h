@@ -44,6 +44,9 @@ protected:
     void OnDestroy() override;
     void OnTimer(UINT_PTR id) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
+    // The visits one query lists at most; lowered by tests that reach the bound without listing
+    // a hundred thousand rows.
+    uint32_t m_nMaxRows = CFenceTrackQuery::kMaxRows;
 
 private:
     void StartQuery();

@@ -82,6 +82,12 @@ uint64_t CFenceTrackQuery::GetRefused()
     return m_bound.GetRefused();
 }
 
+void CFenceTrackQuery::SetMaxRows(uint32_t most)
+{
+    CAutoLock guard(&m_lock);
+    m_bound.SetMost(most);
+}
+
 void CFenceTrackQuery::Close()
 {
     if (!m_hQuery)

@@ -42,8 +42,10 @@ public:
     bool IsRunning() const { return m_bRunning; }
     // Every row waiting, in the order they arrived, appended to `rows`.
     void TakeRows(std::vector<FenceTrackRecord>& rows);
-    // Rows of the last query refused beyond kMaxRows so far.
+    // Rows of the last query refused beyond the bound so far.
     uint64_t GetRefused();
+    // The rows the next query lists at most (kMaxRows unless changed).
+    void SetMaxRows(uint32_t most);
 
 private:
     static void CALLBACK OnStatus(int kind, int code, void* user);

@@ -27,6 +27,8 @@ public:
         }
         return m_nRefused++ == 0 ? kFirstRefused : kRefused;
     }
+    // Another bound, from the next answer on.
+    void SetMost(uint64_t most) { m_nMost = most; }
     uint64_t GetMost() const { return m_nMost; }
     uint64_t GetTaken() const { return m_nTaken; }
     uint64_t GetRefused() const { return m_nRefused; }

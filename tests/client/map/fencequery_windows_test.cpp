@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include "cdialog.h"
@@ -23,6 +24,7 @@
 #include "loggedinsuite.h"
 #include "map/mappanelsres.h"
 #include "maptestpump.h"
+#include "waitfor.h"
 #include "core/resulttext.h"
 
 namespace {
@@ -33,6 +35,8 @@ public:
     std::vector<int> messages;
     std::vector<std::wstring> texts;
     int rowMessages = 0;
+    void SetMaxRows(uint32_t most) { m_nMaxRows = most; }
+    uint32_t GetMaxRows() const { return m_nMaxRows; }
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
         if (message == CFenceTrackQuery::kRowMessage)
@@ -262,7 +266,7 @@ TEST_F(FenceQueryWindow, AnAnswerThatArrivesWhileTheWindowIsBusyComesInOneBatch)
         EXPECT_EQ(std::to_wstring(i + 1), Cell(list, i, 0));
         EXPECT_EQ(PackedText(U32(expected[static_cast<size_t>(i)], 4)), Cell(list, i, 2)) << i;
     }
-    EXPECT_TRUE(dialog.texts.empty());
+    EXPECT_TRUE(dialog.texts.empty()) << (dialog.texts.empty() ? std::string() : std::string(dialog.texts[0].begin(), dialog.texts[0].end()));
 }
 
 TEST_F(FenceQueryWindow, OkWhileTheQueryRunsStopsItWithNoMessage)
@@ -343,15 +347,19 @@ struct EndlessVisits {
 // connection closed, and the operator told how many rows were listed and how many more refused.
 TEST_F(FenceQueryWindow, AnEndlessAnswerStopsAtTheBoundWithANotice)
 {
+    // The product's bound, lowered so that the case lists a few thousand rows, not a hundred thousand.
+    EXPECT_EQ(dialog.GetMaxRows(), CFenceTrackQuery::kMaxRows);
+    const int most = 3000;
+    dialog.SetMaxRows(most);
     EndlessVisits endless(platform);
     ClickOk();
     ASSERT_TRUE(dialog.IsQueryRunning());
-    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsQueryRunning(); }, 240000));
-    EXPECT_EQ(dialog.GetResultList().GetItemCount(), static_cast<int>(CFenceTrackQuery::kMaxRows));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsQueryRunning(); }, 120000));
+    EXPECT_EQ(dialog.GetResultList().GetItemCount(), most);
     ASSERT_EQ(dialog.texts.size(), 1u);
     const std::wstring told = dialog.texts[0];
     wchar_t head[200];
-    _snwprintf(head, 200, Text(69115).c_str(), static_cast<int>(CFenceTrackQuery::kMaxRows), 0);
+    _snwprintf(head, 200, Text(69115).c_str(), most, 0);
     const std::wstring before = head;
     const std::wstring start = before.substr(0, before.find(L'('));
     EXPECT_EQ(told.substr(0, start.size()), start);
@@ -361,7 +369,36 @@ TEST_F(FenceQueryWindow, AnEndlessAnswerStopsAtTheBoundWithANotice)
     EXPECT_TRUE(dialog.messages.empty());
     // The fake saw its answer ended by the client.
     ASSERT_TRUE(PumpUntil([&] { return endless.Sent() >= 0; }));
-    EXPECT_GE(endless.Sent(), static_cast<long long>(CFenceTrackQuery::kMaxRows) + refused);
+    EXPECT_GE(endless.Sent(), most + refused);
+}
+
+// Pumps in slices of at most 50 ms until `done` holds: draining the queue would list a whole
+// answer in one go (the list's timer is always due), and the case would act only after it ended.
+bool PumpSlicesUntil(const std::function<bool()>& done, DWORD ms = 30000)
+{
+    return WaitFor(
+        [&] {
+        const DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < 50 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (CWnd::WalkPreTranslateTree(&msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return done();
+        },
+        ms);
+}
+
+// The fake's log has its answer's end since `logged` lines.
+bool AnswerEnded(CFakePlatform* platform, size_t logged)
+{
+    const auto log = platform->Log();
+    for (size_t i = logged; i < log.size(); ++i)
+        if (log[i].rfind("fence answer of ", 0) == 0)
+            return true;
+    return false;
 }
 
 // Closing the dialog while an endless answer is listed ends the query: the answer's connection is
@@ -371,21 +408,35 @@ TEST_F(FenceQueryWindow, ClosingTheDialogEndsARunningQuery)
     EndlessVisits endless(platform);
     const size_t logged = platform->Log().size();
     ClickOk();
-    ASSERT_TRUE(PumpUntil([&] { return dialog.GetResultList().GetItemCount() > 0; }));
+    ASSERT_TRUE(PumpSlicesUntil([&] { return dialog.GetResultList().GetItemCount() > 0; }));
+    ASSERT_TRUE(dialog.IsQueryRunning());
+    ASSERT_FALSE(AnswerEnded(platform, logged));
     // The title bar's close, as the dialog manager turns it into Cancel.
+    ASSERT_TRUE(dialog.IsWindowEnabled());
     dialog.SendMessage(WM_CLOSE, 0, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsWindowVisible(); }));
+    ASSERT_TRUE(PumpSlicesUntil([&] { return !dialog.IsWindowVisible(); }));
     EXPECT_FALSE(dialog.IsQueryRunning());
-    ASSERT_TRUE(PumpUntil([&] {
-        const auto log = platform->Log();
-        for (size_t i = logged; i < log.size(); ++i)
-            if (log[i].rfind("fence answer of ", 0) == 0)
-                return true;
-        return false;
-    }, 30000));
+    EXPECT_TRUE(PumpSlicesUntil([&] { return AnswerEnded(platform, logged); }));
     const int listed = dialog.GetResultList().GetItemCount();
+    EXPECT_LT(listed, static_cast<int>(CFenceTrackQuery::kMaxRows));
     for (int i = 0; i < 20; ++i)
         DevTreeFake::Pump();
     EXPECT_EQ(dialog.GetResultList().GetItemCount(), listed) << "nothing listed after the close";
+    EXPECT_TRUE(dialog.texts.empty());
+}
+
+// The dialog destroyed while an endless answer flows (the main window closing) ends the answer's
+// connection without waiting on it.
+TEST_F(FenceQueryWindow, DestroyingTheDialogEndsARunningQuery)
+{
+    EndlessVisits endless(platform);
+    const size_t logged = platform->Log().size();
+    ClickOk();
+    ASSERT_TRUE(PumpSlicesUntil([&] { return dialog.GetResultList().GetItemCount() > 0; }));
+    ASSERT_FALSE(AnswerEnded(platform, logged));
+    const DWORD start = GetTickCount();
+    dialog.DestroyWindow();
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_TRUE(PumpSlicesUntil([&] { return AnswerEnded(platform, logged); }));
     EXPECT_TRUE(dialog.texts.empty());
 }
