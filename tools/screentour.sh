@@ -1306,7 +1306,8 @@ tour_batch() {
 # #F2F2F2, one row a channel) shows the bar from 23:50 to the day's end; a double-click on it at 23:54
 # plays it from there, and the slider moves on.
 axis_box() {
-  xwd -root -display "$DISPLAY" | convert xwd:- -crop 1030x424+250+600 +repage -fill black +opaque '#F2F2F2' \
+  # Below the playback controls, whose background has the same grey.
+  xwd -root -display "$DISPLAY" | convert xwd:- -crop 1030x324+250+700 +repage -fill black +opaque '#F2F2F2' \
     -fill white -opaque '#F2F2F2' -format '%@' info: 2>/dev/null
 }
 tour_midnight() {
@@ -1327,7 +1328,7 @@ tour_midnight() {
       local box w h x y
       box=$(axis_box)
       if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
-        w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=$((250 + BASH_REMATCH[3])) y=$((600 + BASH_REMATCH[4]))
+        w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=$((250 + BASH_REMATCH[3])) y=$((700 + BASH_REMATCH[4]))
         # 23:54 of the day; the middle of the first of the vehicle's four rows.
         xdotool mousemove $((x + 86040 * w / 86400)) $((y + (h - 16) / 8)) click --repeat 2 --delay 80 1
         wait_until 20 since_mark '^playback of .*-235000-001000-.* from ' ||
