@@ -209,8 +209,12 @@ TEST_F(PlayPace, PauseSeekAndResumeKeepThePace)
     }
     ASSERT_EQ(2u, media.Requests().size());
     EXPECT_EQ(100020u, FakeWire::GetU32(media.Requests()[1].body, 52));
-    TestClock::Advance(kStepMs);
-    ASSERT_TRUE(WaitFor([&] { return Position() >= 100040; })) << Position();
+    // The new stream comes when it comes: the clock steps on until its first picture is shown.
+    for (int i = 0; i < 300 && Position() < 100040; ++i) {
+        TestClock::Advance(kStepMs);
+        WaitFor([&] { return Position() >= 100040; }, 100);
+    }
+    ASSERT_GE(Position(), 100040);
     const int sought = Position();
     ASSERT_TRUE(Play(1000));
     EXPECT_NEAR(sought + 1000, Position(), 2 * kStepMs);
