@@ -48,28 +48,6 @@ protected:
     void ShowText(const CString& text) override { printf("  (message %ls)\n", text.GetString()); }
 };
 
-// The fleet's groups and vehicles in the device store, each record as the device list carries it.
-void StoreFleet(const CFakeFleet& fleet)
-{
-    DevObjectMap devices;
-    GroupObjectMap groups;
-    BenchFleetDevices(fleet, devices);
-    for (const auto& g : fleet.Groups()) {
-        const std::string bytes = CFakeFleet::GroupRecord(g);
-        GPSGroupInfo r;
-        memset(&r, 0, sizeof r);
-        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
-        auto* group = new CDevGroup;
-        group->SetRecord(r);
-        groups[r.nGroupID] = group;
-    }
-    CDevStore::GetInstance().MergeFrom(devices, groups);
-    for (auto& entry : devices)
-        delete entry.second;
-    for (auto& entry : groups)
-        delete entry.second;
-}
-
 // The visits the fake counted for its last fence query; -1 when it logged none.
 long LastVisits(CFakePlatform& platform)
 {
@@ -116,7 +94,7 @@ int main(int argc, char** argv)
         return 1;
     CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
     const CFakeFleet fleet = platform.Fleet();
-    StoreFleet(fleet);
+    BenchStoreFleetWithGroups(fleet);
 
     // An area of about 4 km around where the first vehicle is at 08:30: the city's middle.
     const SYSTEMTIME begin = Time(8), end = Time(9);

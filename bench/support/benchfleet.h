@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "devices/devfactory.h"
+#include "devices/devgroup.h"
 #include "devices/devstore.h"
 #include "fakefleet.h"
 
@@ -33,5 +34,27 @@ inline void BenchStoreFleet(const CFakeFleet& fleet)
     BenchFleetDevices(fleet, devices);
     CDevStore::GetInstance().MergeFrom(devices, groups);
     for (auto& entry : devices)
+        delete entry.second;
+}
+
+// The fleet's groups and vehicles in the device store, each record as the device list carries it.
+inline void BenchStoreFleetWithGroups(const CFakeFleet& fleet)
+{
+    DevObjectMap devices;
+    GroupObjectMap groups;
+    BenchFleetDevices(fleet, devices);
+    for (const auto& g : fleet.Groups()) {
+        const std::string bytes = CFakeFleet::GroupRecord(g);
+        GPSGroupInfo r;
+        memset(&r, 0, sizeof r);
+        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+        auto* group = new CDevGroup;
+        group->SetRecord(r);
+        groups[r.nGroupID] = group;
+    }
+    CDevStore::GetInstance().MergeFrom(devices, groups);
+    for (auto& entry : devices)
+        delete entry.second;
+    for (auto& entry : groups)
         delete entry.second;
 }

@@ -86,27 +86,6 @@ protected:
     void ShowText(const CString& text) override { told.push_back(text.GetString()); }
 };
 
-void StoreFleet(const CFakeFleet& fleet)
-{
-    DevObjectMap devices;
-    GroupObjectMap groups;
-    BenchFleetDevices(fleet, devices);
-    for (const auto& g : fleet.Groups()) {
-        const std::string bytes = CFakeFleet::GroupRecord(g);
-        GPSGroupInfo r;
-        memset(&r, 0, sizeof r);
-        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
-        auto* group = new CDevGroup;
-        group->SetRecord(r);
-        groups[r.nGroupID] = group;
-    }
-    CDevStore::GetInstance().MergeFrom(devices, groups);
-    for (auto& entry : devices)
-        delete entry.second;
-    for (auto& entry : groups)
-        delete entry.second;
-}
-
 SYSTEMTIME Time(int hour, int minute, int second)
 {
     SYSTEMTIME t = {};
@@ -169,7 +148,7 @@ int RunClient(const std::string& mode, const char* eventName)
     if (!BenchStartAndLogIn(platform, o))
         return 1;
     CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
-    StoreFleet(platform.Fleet());
+    BenchStoreFleetWithGroups(platform.Fleet());
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"vexra-trackbound-" + std::to_wstring(GetCurrentProcessId());
