@@ -50,15 +50,17 @@ const double kCloseGoalMs = 10000;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// The top-level window the panel or dialog lives in: its close ends the program, as the main window's does.
+// The top-level window the panel or dialog lives in: its close ends the program, as the main window's does,
+// once its children are gone too (a child's destroy drains its own queued messages, and a quit already
+// posted would go with them).
 class CHost : public CDialog {
 public:
     CHost() : CDialog(IDD_FIXED_GPS) {}
 
 protected:
-    void OnDestroy() override
+    void PostNcDestroy() override
     {
-        CDialog::OnDestroy();
+        CDialog::PostNcDestroy();
         PostQuitMessage(0);
     }
 };
