@@ -72,16 +72,6 @@ std::string List(const std::vector<double>& values)
     }
     return list;
 }
-
-SYSTEMTIME Time(int hour)
-{
-    SYSTEMTIME t = {};
-    t.wYear = 2026;
-    t.wMonth = 12;
-    t.wDay = 14;
-    t.wHour = static_cast<WORD>(hour);
-    return t;
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -97,7 +87,7 @@ int main(int argc, char** argv)
     BenchStoreFleetWithGroups(fleet);
 
     // An area of about 4 km around where the first vehicle is at 08:30: the city's middle.
-    const SYSTEMTIME begin = Time(8), end = Time(9);
+    const SYSTEMTIME begin = BenchDay(8), end = BenchDay(9);
     const CFakeRoutes::State middle = fleet.Routes().At(
         fleet.Vehicles()[0].nRoute, static_cast<uint32_t>(CFakeTracks::Seconds(begin) + 1800));
     const double lon = middle.nLongitude / 1e6, lat = middle.nLatitude / 1e6, half = 0.02;

@@ -31,19 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-
-SYSTEMTIME Day(int hour, int minute, int second)
-{
-    SYSTEMTIME t = {};
-    t.wYear = 2026;
-    t.wMonth = 12;
-    t.wDay = 14;
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    return t;
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -94,7 +81,7 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round) {
             probe.Start();
             const Clock::time_point start = Clock::now();
-            report->QueryAlarmLog(Day(0, 0, 0), Day(23, 59, 59), 0, 21, 0);
+            report->QueryAlarmLog(BenchDay(0), BenchDay(23, 59, 59), 0, 21, 0);
             // Dealt with: the answer ended (every row beyond the page dropped), or cut at its bound.
             const bool done = RunProbed(
                 probe,

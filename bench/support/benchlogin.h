@@ -38,3 +38,16 @@ inline bool BenchStartAndLogIn(CFakePlatform& platform, CFakePlatform::Options o
     }
     return true;
 }
+
+// A time of the day the benchmarks ask the fake platform about (its tracks, fence visits and logs lie on it).
+inline SYSTEMTIME BenchDay(int hour, int minute = 0, int second = 0)
+{
+    SYSTEMTIME t = {};
+    t.wYear = 2026;
+    t.wMonth = 12;
+    t.wDay = 14;
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    return t;
+}

@@ -88,18 +88,6 @@ protected:
     void ShowText(const CString& text) override { told.push_back(text.GetString()); }
 };
 
-SYSTEMTIME Time(int hour, int minute, int second)
-{
-    SYSTEMTIME t = {};
-    t.wYear = 2026;
-    t.wMonth = 12;
-    t.wDay = 14;
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    return t;
-}
-
 void SetRange(HWND dialog, const int ids[4], const SYSTEMTIME& start, const SYSTEMTIME& end)
 {
     for (int i = 0; i < 4; ++i)
@@ -167,7 +155,7 @@ int RunClient(const std::string& mode, const char* eventName)
     const Clock::time_point start = Clock::now();
     int result = 1;
     if (mode == "track") {
-        const int64_t day = CFakeTracks::Seconds(Time(0, 0, 0));
+        const int64_t day = CFakeTracks::Seconds(BenchDay(0));
         platform.SetTrackScript(kTrackPoints, [day](const std::string& idno, uint64_t i) {
             const double angle = static_cast<double>(i % 3142) * 2 * 3.14159265358979 / 3142;
             return CFakeTracks::PointRow(idno, day + static_cast<int64_t>(i / 23),
@@ -183,7 +171,7 @@ int RunClient(const std::string& mode, const char* eventName)
         panel->SetVehicle(platform.Fleet().Vehicles()[0].nId);
         const int ids[4] = {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_START_TIME, IDC_TRKPLAY_END_DATE,
                             IDC_TRKPLAY_END_TIME};
-        SetRange(panel->m_hWnd, ids, Time(0, 0, 0), Time(23, 59, 59));
+        SetRange(panel->m_hWnd, ids, BenchDay(0), BenchDay(23, 59, 59));
         panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
         const bool ended = PumpWhile([&] { return !panel->GetQuery().IsRunning(); });
         const size_t files = CGpsDataFiles::GetInstance().FindFiles().size();
@@ -210,7 +198,7 @@ int RunClient(const std::string& mode, const char* eventName)
         dialog->SetFence(fence);
         dialog->ShowWindow(SW_SHOW);
         const int ids[4] = {IDC_FENCE_START_DATE, IDC_FENCE_START_TIME, IDC_FENCE_END_DATE, IDC_FENCE_END_TIME};
-        SetRange(dialog->m_hWnd, ids, Time(0, 0, 0), Time(23, 59, 59));
+        SetRange(dialog->m_hWnd, ids, BenchDay(0), BenchDay(23, 59, 59));
         PumpWhile([] { return true; });
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         const bool ended = PumpWhile([&] { return !dialog->IsQueryRunning(); });
