@@ -131,6 +131,16 @@ protected:
         Pump();
         return page.Stat()->GetDeviceId() == Vehicle(index).nId;
     }
+    // The page opened with the fuel tables' download held until `release` is set, the vehicle chosen
+    // while its record is still on the way.
+    bool OpenWhileRecordsHeld(HANDLE release, size_t index)
+    {
+        platform->Hold(6, 56, release);
+        if (!page.Create(CDlgOilPage::IDD, nullptr))
+            return false;
+        page.ShowWindow(SW_SHOW);
+        return Choose(index) && page.Stat()->IsDownloading();
+    }
     std::vector<std::pair<std::wstring, std::wstring>> Table()
     {
         std::vector<std::pair<std::wstring, std::wstring>> rows;
@@ -295,12 +305,8 @@ TEST_F(FuelPage, AFailedDownloadSendsOnlyTheTablesTheOperatorChanged)
 TEST_F(FuelPage, AVehicleShownBeforeItsRecordArrivedKeepsItsTable)
 {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    platform->Hold(6, 56, release);
-    ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
-    page.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(OpenWhileRecordsHeld(release, 3));
     HWND stat = page.Stat()->m_hWnd;
-    ASSERT_TRUE(Choose(3));
-    EXPECT_TRUE(page.Stat()->IsDownloading());
     EXPECT_TRUE(Table().empty());
     EXPECT_EQ(Item(stat, 1196), L"30");
     platform->Hold(6, 56, nullptr);
@@ -338,12 +344,8 @@ void FuelPage::CopyUntouchedWhileItsRecordIsOnTheWay(bool cancel)
 {
     const std::string seed6 = CFakePlatform::SeedFuelRecord(6, Vehicle(6).idno);
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    platform->Hold(6, 56, release);
-    ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
-    page.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(OpenWhileRecordsHeld(release, 6));
     HWND stat = page.Stat()->m_hWnd;
-    ASSERT_TRUE(Choose(6));
-    EXPECT_TRUE(page.Stat()->IsDownloading());
     EXPECT_TRUE(Table().empty());
     const size_t before = platform->FuelSets().size();
     if (cancel) {
@@ -402,13 +404,9 @@ TEST_F(FuelPage, CopyingAnUntouchedTableBeforeItsRecordArrivedToAVehicleLeavesTh
 TEST_F(FuelPage, AnEditMadeBeforeTheRecordArrivedIsNeverReplaced)
 {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    platform->Hold(6, 56, release);
-    ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
-    page.ShowWindow(SW_SHOW);
-    HWND stat = page.Stat()->m_hWnd;
     // Vehicle 3 edited and left; vehicle 10 edited and still shown when its record comes.
-    ASSERT_TRUE(Choose(3));
-    EXPECT_TRUE(page.Stat()->IsDownloading());
+    ASSERT_TRUE(OpenWhileRecordsHeld(release, 3));
+    HWND stat = page.Stat()->m_hWnd;
     ASSERT_TRUE(page.Stat()->AddPoint(L"5", L"50"));
     ASSERT_TRUE(page.Stat()->AddPoint(L"9", L"10"));
     SetDlgItemTextW(stat, 1196, L"45");

@@ -1071,257 +1071,7 @@ TEST(RecordAxis, ADoubleClickPlaysOnlyTheServersRecordings)
     DestroyWindow(host);
 }
 
-// A hundred thousand rows go into the file list and out again at a cost that does not grow with the
-// list: the list asks for the texts of the rows it shows, which are those of the rows kept, in start
-// order, alarms as warnings; a column click orders them and the rows follow.
-TEST(RecordResultsScale, AHundredThousandRowsListAndClearQuickly)
-{
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &CountPlays;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"vx_test_scale_host";
-    RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
-                                wc.hInstance, nullptr);
-    ASSERT_TRUE(host);
-    {
-        CTestResults results(CWnd::FromHandle(host));
-        ASSERT_TRUE(results.Create(results.m_nIDTemplate, CWnd::FromHandle(host)));
-        results.ShowWindow(SW_SHOW);
-        ::SetWindowPos(results.GetSafeHwnd(), nullptr, 0, 0, 800, 400, SWP_NOZORDER);
-        results.ShowTab(CRecordResultsPanel::kViewFiles);
-        HWND list = results.GetFileList().GetSafeHwnd();
-        // The list keeps no rows of its own: it asks for the texts of the rows it shows, so a row costs the
-        // same whatever the list holds (the record-search benchmark measures that time).
-        ASSERT_TRUE(::GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA);
-        const int kRows = 100000;
-        for (int round = 0; round < 2; ++round) {
-            std::vector<RecordRow*> rows;
-            for (int i = 0; i < kRows; ++i) {
-                RecordRow* row = AxisRow(RECORD_FILE_VIDEO, 2, static_cast<uint32_t>(i % 4), nullptr);
-                // Every tenth row arrives out of order.
-                const int at = i % 10 == 9 ? i - 5 : i;
-                row->info.dwStart = static_cast<uint32_t>(at) * 86000u / kRows;
-                row->info.dwEnd = row->info.dwStart + 60;
-                row->info.dwRecordType = i % 7 == 0 ? 1 : 0;
-                snprintf(row->info.szFileName, sizeof(row->info.szFileName), "/rec/%06d.grec", i);
-                rows.push_back(row);
-            }
-            results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
-            for (int i = 0; i < kRows; ++i) {
-                results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(rows[static_cast<size_t>(i)]), 0);
-                // As the search page would between its batches.
-                if (i % 256 == 255)
-                    VideoTest::Pump();
-            }
-            VideoTest::Pump();
-        }
-        ASSERT_EQ(kRows, results.GetRowCount());
-        ASSERT_EQ(kRows, results.GetFileList().GetItemCount());
-        uint32_t last = 0;
-        for (int i = 0; i < kRows; ++i) {
-            ASSERT_LE(last, results.GetRow(i)->info.dwStart) << i;
-            last = results.GetRow(i)->info.dwStart;
-        }
-        for (int i : {0, kRows / 2, kRows - 1}) {
-            const std::optional<RecordRow> row = results.GetRow(i);
-            wchar_t name[300] = {0};
-            ListView_GetItemText(list, i, 6, name, 299);
-            EXPECT_EQ(CString(row->info.szFileName), CString(name)) << i;
-            EXPECT_EQ(row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning : CStatusListCtrl::StateNormal,
-                      results.GetFileList().GetItemState(i))
-                << i;
-        }
-        // Selected rows are the rows shown there.
-        ListView_SetItemState(list, kRows - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        ASSERT_TRUE(results.GetSelectedRecord());
-        EXPECT_STREQ(results.GetRow(kRows - 1)->info.szFileName, results.GetSelectedRecord()->info.szFileName);
-        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-
-        // A click on the file name column orders by name, again the other way.
-        NMLISTVIEW click = {};
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = IDC_RECRES_FILES;
-        click.hdr.code = LVN_COLUMNCLICK;
-        click.iItem = -1;
-        click.iSubItem = 6;
-        for (bool ascending : {true, false}) {
-            results.SendMessage(WM_NOTIFY, IDC_RECRES_FILES, reinterpret_cast<LPARAM>(&click));
-            wchar_t first[300] = {0};
-            ListView_GetItemText(list, 0, 6, first, 299);
-            EXPECT_STREQ(ascending ? L"/rec/000000.grec" : L"/rec/099999.grec", first);
-            EXPECT_EQ(CString(first), CString(results.GetRow(0)->info.szFileName));
-        }
-        results.DestroyWindow();
-    }
-    DestroyWindow(host);
-}
-
 namespace {
-RecordRow* NamedRow(const char* name, uint32_t start, uint32_t channel)
-{
-    RecordRow* row = AxisRow(RECORD_FILE_VIDEO, 2, channel, nullptr);
-    snprintf(row->info.szFileName, sizeof(row->info.szFileName), "%s", name);
-    row->info.dwStart = start;
-    row->info.dwEnd = start + 60;
-    return row;
-}
-
-// The names of the rows the list shows selected, in list order, and the focused row's name.
-std::vector<std::string> SelectedNames(CTestResults& results)
-{
-    std::vector<std::string> names;
-    HWND list = results.GetFileList().GetSafeHwnd();
-    for (int i = -1; (i = ListView_GetNextItem(list, i, LVNI_SELECTED)) >= 0;)
-        names.push_back(results.GetRow(i)->info.szFileName);
-    return names;
-}
-
-std::string FocusedName(CTestResults& results)
-{
-    const int i = ListView_GetNextItem(results.GetFileList().GetSafeHwnd(), -1, LVNI_FOCUSED);
-    return i >= 0 && results.GetRow(i) ? results.GetRow(i)->info.szFileName : "";
-}
-}  // namespace
-
-// The rows the operator selected stay selected, and the focused one focused, whatever comes: a column
-// click that orders the rows anew, or a row found later that goes in above them. Download, play and
-// delete act on the records the operator picked.
-TEST(RecordResultsScale, TheSelectedRecordsStayTheOperatorsThroughSortsAndLateRows)
-{
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &CountPlays;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"vx_test_pick_host";
-    RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
-                                wc.hInstance, nullptr);
-    ASSERT_TRUE(host);
-    {
-        CTestResults results(CWnd::FromHandle(host));
-        ASSERT_TRUE(results.Create(results.m_nIDTemplate, CWnd::FromHandle(host)));
-        results.ShowWindow(SW_SHOW);
-        ::SetWindowPos(results.GetSafeHwnd(), nullptr, 0, 0, 800, 400, SWP_NOZORDER);
-        results.ShowTab(CRecordResultsPanel::kViewFiles);
-        HWND list = results.GetFileList().GetSafeHwnd();
-        auto found = [&](RecordRow* row) { results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0); };
-        auto listed = [&] { return PumpUntil([&] { return !results.IsListPaintHeld(); }); };
-        auto pick = [&](std::vector<int> items, int focus) {
-            ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-            for (int i : items)
-                ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
-            ListView_SetItemState(list, focus, LVIS_FOCUSED, LVIS_FOCUSED);
-        };
-        auto clickColumn = [&](int column) {
-            NMLISTVIEW click = {};
-            click.hdr.hwndFrom = list;
-            click.hdr.idFrom = IDC_RECRES_FILES;
-            click.hdr.code = LVN_COLUMNCLICK;
-            click.iItem = -1;
-            click.iSubItem = column;
-            results.SendMessage(WM_NOTIFY, IDC_RECRES_FILES, reinterpret_cast<LPARAM>(&click));
-        };
-
-        // Ten rows in start order; their names and channels run in other orders.
-        results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
-        for (int i = 0; i < 10; ++i) {
-            char name[32];
-            snprintf(name, sizeof name, "/rec/%d.grec", (i * 7) % 10);
-            found(NamedRow(name, static_cast<uint32_t>(100 + 10 * i), static_cast<uint32_t>((i * 3) % 4)));
-        }
-        ASSERT_TRUE(listed());
-        ASSERT_EQ(10, results.GetFileList().GetItemCount());
-        // One row picked (as a click picks it), then the name column clicked, twice, then the channel's.
-        pick({3}, 3);
-        ASSERT_EQ("/rec/1.grec", FocusedName(results));
-        for (int column : {6, 6, 3}) {
-            SCOPED_TRACE(column);
-            clickColumn(column);
-            EXPECT_EQ(std::vector<std::string>{"/rec/1.grec"}, SelectedNames(results));
-            EXPECT_EQ("/rec/1.grec", FocusedName(results));
-            ASSERT_TRUE(results.GetSelectedRecord());
-            EXPECT_STREQ("/rec/1.grec", results.GetSelectedRecord()->info.szFileName);
-        }
-        // Several rows picked for a download, then ordered by name.
-        clickColumn(6);
-        pick({2, 5, 8}, 5);
-        const std::vector<std::string> several = SelectedNames(results);
-        ASSERT_EQ(3u, several.size());
-        const std::string focused = FocusedName(results);
-        for (int column : {3, 0, 6}) {
-            SCOPED_TRACE(column);
-            clickColumn(column);
-            std::vector<std::string> now = SelectedNames(results), wanted = several;
-            std::sort(now.begin(), now.end());
-            std::sort(wanted.begin(), wanted.end());
-            EXPECT_EQ(wanted, now);
-            EXPECT_EQ(focused, FocusedName(results));
-        }
-
-        // A new search in start order: rows found later that start earlier go in above the picked ones.
-        results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
-        found(NamedRow("/rec/s1.grec", 100, 0));
-        found(NamedRow("/rec/s2.grec", 200, 1));
-        found(NamedRow("/rec/s3.grec", 300, 2));
-        ASSERT_TRUE(listed());
-        pick({1}, 1);
-        found(NamedRow("/rec/s0.grec", 50, 3));
-        // Before the list counts the new row, what is selected is still the operator's row.
-        ASSERT_TRUE(results.GetSelectedRecord());
-        EXPECT_STREQ("/rec/s2.grec", results.GetSelectedRecord()->info.szFileName);
-        ASSERT_TRUE(listed());
-        EXPECT_EQ(std::vector<std::string>{"/rec/s2.grec"}, SelectedNames(results));
-        EXPECT_EQ("/rec/s2.grec", FocusedName(results));
-        EXPECT_STREQ("/rec/s2.grec", results.GetSelectedRecord()->info.szFileName);
-        // Two picked, and rows come above, between and below them in one batch.
-        pick({1, 3}, 3);
-        ASSERT_EQ((std::vector<std::string>{"/rec/s1.grec", "/rec/s3.grec"}), SelectedNames(results));
-        found(NamedRow("/rec/a.grec", 20, 0));
-        found(NamedRow("/rec/b.grec", 250, 0));
-        found(NamedRow("/rec/c.grec", 400, 0));
-        ASSERT_TRUE(listed());
-        EXPECT_EQ((std::vector<std::string>{"/rec/s1.grec", "/rec/s3.grec"}), SelectedNames(results));
-        EXPECT_EQ("/rec/s3.grec", FocusedName(results));
-        EXPECT_STREQ("/rec/s1.grec", results.GetSelectedRecord()->info.szFileName);
-        results.DestroyWindow();
-    }
-    DestroyWindow(host);
-}
-
-namespace {
-// LVM_SETITEMSTATE messages sent to one window of this thread while it lives.
-class SetStateCounter {
-public:
-    explicit SetStateCounter(HWND target)
-    {
-        s_target = target;
-        s_count = 0;
-        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &SetStateCounter::Hook, nullptr, GetCurrentThreadId());
-    }
-    ~SetStateCounter()
-    {
-        if (m_hook)
-            UnhookWindowsHookEx(m_hook);
-        s_target = nullptr;
-    }
-    SetStateCounter(const SetStateCounter&) = delete;
-    SetStateCounter& operator=(const SetStateCounter&) = delete;
-    bool Hooked() const { return m_hook != nullptr; }
-    int Count() const { return s_count; }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && sent && sent->hwnd == s_target && sent->message == LVM_SETITEMSTATE)
-            ++s_count;
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static inline HWND s_target = nullptr;
-    static inline int s_count = 0;
-    HHOOK m_hook;
-};
-
 // The results panel in a host window, its file tab shown, and the steps the operator takes on it.
 struct ResultsHost {
     explicit ResultsHost(const wchar_t* className)
@@ -1374,6 +1124,212 @@ struct ResultsHost {
     bool made = false;
     std::unique_ptr<CTestResults> results;
 };
+}  // namespace
+
+// A hundred thousand rows go into the file list and out again at a cost that does not grow with the
+// list: the list asks for the texts of the rows it shows, which are those of the rows kept, in start
+// order, alarms as warnings; a column click orders them and the rows follow.
+TEST(RecordResultsScale, AHundredThousandRowsListAndClearQuickly)
+{
+    ResultsHost h(L"vx_test_scale_host");
+    ASSERT_TRUE(h.made);
+    CTestResults& results = *h.results;
+    HWND list = h.list;
+    // The list keeps no rows of its own: it asks for the texts of the rows it shows, so a row costs the
+    // same whatever the list holds (the record-search benchmark measures that time).
+    ASSERT_TRUE(::GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA);
+    const int kRows = 100000;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<RecordRow*> rows;
+        for (int i = 0; i < kRows; ++i) {
+            RecordRow* row = AxisRow(RECORD_FILE_VIDEO, 2, static_cast<uint32_t>(i % 4), nullptr);
+            // Every tenth row arrives out of order.
+            const int at = i % 10 == 9 ? i - 5 : i;
+            row->info.dwStart = static_cast<uint32_t>(at) * 86000u / kRows;
+            row->info.dwEnd = row->info.dwStart + 60;
+            row->info.dwRecordType = i % 7 == 0 ? 1 : 0;
+            snprintf(row->info.szFileName, sizeof(row->info.szFileName), "/rec/%06d.grec", i);
+            rows.push_back(row);
+        }
+        results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+        for (int i = 0; i < kRows; ++i) {
+            results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(rows[static_cast<size_t>(i)]), 0);
+            // As the search page would between its batches.
+            if (i % 256 == 255)
+                VideoTest::Pump();
+        }
+        VideoTest::Pump();
+    }
+    ASSERT_EQ(kRows, results.GetRowCount());
+    ASSERT_EQ(kRows, results.GetFileList().GetItemCount());
+    uint32_t last = 0;
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_LE(last, results.GetRow(i)->info.dwStart) << i;
+        last = results.GetRow(i)->info.dwStart;
+    }
+    for (int i : {0, kRows / 2, kRows - 1}) {
+        const std::optional<RecordRow> row = results.GetRow(i);
+        wchar_t name[300] = {0};
+        ListView_GetItemText(list, i, 6, name, 299);
+        EXPECT_EQ(CString(row->info.szFileName), CString(name)) << i;
+        EXPECT_EQ(row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning : CStatusListCtrl::StateNormal,
+                  results.GetFileList().GetItemState(i))
+            << i;
+    }
+    // Selected rows are the rows shown there.
+    ListView_SetItemState(list, kRows - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_TRUE(results.GetSelectedRecord());
+    EXPECT_STREQ(results.GetRow(kRows - 1)->info.szFileName, results.GetSelectedRecord()->info.szFileName);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+
+    // A click on the file name column orders by name, again the other way.
+    for (bool ascending : {true, false}) {
+        h.ClickColumn(6);
+        EXPECT_EQ(ascending ? L"/rec/000000.grec" : L"/rec/099999.grec", h.Line(0));
+        EXPECT_EQ(CString(h.Line(0).c_str()), CString(results.GetRow(0)->info.szFileName));
+    }
+}
+
+namespace {
+RecordRow* NamedRow(const char* name, uint32_t start, uint32_t channel)
+{
+    RecordRow* row = AxisRow(RECORD_FILE_VIDEO, 2, channel, nullptr);
+    snprintf(row->info.szFileName, sizeof(row->info.szFileName), "%s", name);
+    row->info.dwStart = start;
+    row->info.dwEnd = start + 60;
+    return row;
+}
+
+// The names of the rows the list shows selected, in list order, and the focused row's name.
+std::vector<std::string> SelectedNames(CTestResults& results)
+{
+    std::vector<std::string> names;
+    HWND list = results.GetFileList().GetSafeHwnd();
+    for (int i = -1; (i = ListView_GetNextItem(list, i, LVNI_SELECTED)) >= 0;)
+        names.push_back(results.GetRow(i)->info.szFileName);
+    return names;
+}
+
+std::string FocusedName(CTestResults& results)
+{
+    const int i = ListView_GetNextItem(results.GetFileList().GetSafeHwnd(), -1, LVNI_FOCUSED);
+    return i >= 0 && results.GetRow(i) ? results.GetRow(i)->info.szFileName : "";
+}
+}  // namespace
+
+// The rows the operator selected stay selected, and the focused one focused, whatever comes: a column
+// click that orders the rows anew, or a row found later that goes in above them. Download, play and
+// delete act on the records the operator picked.
+TEST(RecordResultsScale, TheSelectedRecordsStayTheOperatorsThroughSortsAndLateRows)
+{
+    ResultsHost h(L"vx_test_pick_host");
+    ASSERT_TRUE(h.made);
+    CTestResults& results = *h.results;
+    HWND list = h.list;
+    auto pick = [&](std::vector<int> items, int focus) {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int i : items)
+            ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+        ListView_SetItemState(list, focus, LVIS_FOCUSED, LVIS_FOCUSED);
+    };
+
+    // Ten rows in start order; their names and channels run in other orders.
+    results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+    for (int i = 0; i < 10; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "/rec/%d.grec", (i * 7) % 10);
+        h.Found(NamedRow(name, static_cast<uint32_t>(100 + 10 * i), static_cast<uint32_t>((i * 3) % 4)));
+    }
+    ASSERT_TRUE(h.Listed());
+    ASSERT_EQ(10, results.GetFileList().GetItemCount());
+    // One row picked (as a click picks it), then the name column clicked, twice, then the channel's.
+    pick({3}, 3);
+    ASSERT_EQ("/rec/1.grec", FocusedName(results));
+    for (int column : {6, 6, 3}) {
+        SCOPED_TRACE(column);
+        h.ClickColumn(column);
+        EXPECT_EQ(std::vector<std::string>{"/rec/1.grec"}, SelectedNames(results));
+        EXPECT_EQ("/rec/1.grec", FocusedName(results));
+        ASSERT_TRUE(results.GetSelectedRecord());
+        EXPECT_STREQ("/rec/1.grec", results.GetSelectedRecord()->info.szFileName);
+    }
+    // Several rows picked for a download, then ordered by name.
+    h.ClickColumn(6);
+    pick({2, 5, 8}, 5);
+    const std::vector<std::string> several = SelectedNames(results);
+    ASSERT_EQ(3u, several.size());
+    const std::string focused = FocusedName(results);
+    for (int column : {3, 0, 6}) {
+        SCOPED_TRACE(column);
+        h.ClickColumn(column);
+        std::vector<std::string> now = SelectedNames(results), wanted = several;
+        std::sort(now.begin(), now.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(wanted, now);
+        EXPECT_EQ(focused, FocusedName(results));
+    }
+
+    // A new search in start order: rows found later that start earlier go in above the picked ones.
+    results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+    h.Found(NamedRow("/rec/s1.grec", 100, 0));
+    h.Found(NamedRow("/rec/s2.grec", 200, 1));
+    h.Found(NamedRow("/rec/s3.grec", 300, 2));
+    ASSERT_TRUE(h.Listed());
+    pick({1}, 1);
+    h.Found(NamedRow("/rec/s0.grec", 50, 3));
+    // Before the list counts the new row, what is selected is still the operator's row.
+    ASSERT_TRUE(results.GetSelectedRecord());
+    EXPECT_STREQ("/rec/s2.grec", results.GetSelectedRecord()->info.szFileName);
+    ASSERT_TRUE(h.Listed());
+    EXPECT_EQ(std::vector<std::string>{"/rec/s2.grec"}, SelectedNames(results));
+    EXPECT_EQ("/rec/s2.grec", FocusedName(results));
+    EXPECT_STREQ("/rec/s2.grec", results.GetSelectedRecord()->info.szFileName);
+    // Two picked, and rows come above, between and below them in one batch.
+    pick({1, 3}, 3);
+    ASSERT_EQ((std::vector<std::string>{"/rec/s1.grec", "/rec/s3.grec"}), SelectedNames(results));
+    h.Found(NamedRow("/rec/a.grec", 20, 0));
+    h.Found(NamedRow("/rec/b.grec", 250, 0));
+    h.Found(NamedRow("/rec/c.grec", 400, 0));
+    ASSERT_TRUE(h.Listed());
+    EXPECT_EQ((std::vector<std::string>{"/rec/s1.grec", "/rec/s3.grec"}), SelectedNames(results));
+    EXPECT_EQ("/rec/s3.grec", FocusedName(results));
+    EXPECT_STREQ("/rec/s1.grec", results.GetSelectedRecord()->info.szFileName);
+}
+
+namespace {
+// LVM_SETITEMSTATE messages sent to one window of this thread while it lives.
+class SetStateCounter {
+public:
+    explicit SetStateCounter(HWND target)
+    {
+        s_target = target;
+        s_count = 0;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &SetStateCounter::Hook, nullptr, GetCurrentThreadId());
+    }
+    ~SetStateCounter()
+    {
+        if (m_hook)
+            UnhookWindowsHookEx(m_hook);
+        s_target = nullptr;
+    }
+    SetStateCounter(const SetStateCounter&) = delete;
+    SetStateCounter& operator=(const SetStateCounter&) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    int Count() const { return s_count; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent && sent->hwnd == s_target && sent->message == LVM_SETITEMSTATE)
+            ++s_count;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND s_target = nullptr;
+    static inline int s_count = 0;
+    HHOOK m_hook;
+};
+
 }  // namespace
 
 // A column click with a large part of the rows picked sets the pick again as a whole: every row
