@@ -8,7 +8,7 @@
 #
 # The native reference (bench/reelforge/native_decode.cpp) is built for this machine against the
 # same FFmpeg source and configure options as the cross-built one reelforge links
-# (bench/reelforge/native-ffmpeg.sh builds it once into the deps cache): same decoder code, same asm
+# (bench/reelforge/native-ffmpeg.sh builds it once into the build folder): same decoder code, same asm
 # kernels, same compiler generation, so the ratio is what Wine and our plumbing cost. The same
 # reference source is also built for Windows (bench_decode_reference.exe) and run under Wine: its
 # column splits the gap into the platform's part (the Windows build under Wine, with no play
@@ -23,7 +23,7 @@ runs=${2:-5}
 rounds=${3:-3}
 command -v g++ >/dev/null || { echo "decode-throughput.sh: the native reference needs g++ (apt-get install g++)" >&2; exit 1; }
 cmake --build "$build" --target bench_decode bench_decode_reference >/dev/null
-prefix=$(bash "$root/bench/reelforge/native-ffmpeg.sh" | tail -n1)
+prefix=$(bash "$root/bench/reelforge/native-ffmpeg.sh" "$build" | tail -n1)
 work=$(mktemp -d)
 source "$root/tools/wine-env.sh"
 wine_env_start "$build" "$(build_source "$build")"

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # Builds the decode bench's native reference: the same FFmpeg source that tools/deps/ffmpeg.sh
 # cross-builds, configured the same way (H.264 decoder and parser, swscale, static, x86 asm on),
-# but for this Linux machine, into a prefix beside the cross-built one. A second run does nothing.
-# Prints the prefix on its last line.
+# but for this Linux machine, into a prefix in the build folder: the benchmarks run where only the
+# build folder can be written, and the deps cache holds the source alone. A second run does nothing.
+# Usage: bash bench/reelforge/native-ffmpeg.sh <build folder>. Prints the prefix on its last line.
 set -euo pipefail
+build=${1:?native-ffmpeg.sh: the build folder}
 cache_root=${VEXRA_DEPS_CACHE:-/var/cache/vexra-deps}
-work=$(ls -d "$cache_root"/ffmpeg-*/ 2>/dev/null | sort | tail -n1)
-work=${work%/}
-if [ -z "$work" ] || [ ! -d "$work/src" ]; then
+src=$(ls -d "$cache_root"/ffmpeg-*/ 2>/dev/null | sort | tail -n1)
+src=${src%/}
+if [ -z "$src" ] || [ ! -d "$src/src" ]; then
   echo "native-ffmpeg.sh: no FFmpeg source under $cache_root (run tools/deps/ffmpeg.sh first)" >&2
   exit 1
 fi
-prefix=$work/native-prefix
+work=$build/native-ffmpeg/$(basename "$src")
+mkdir -p "$work"
+prefix=$work/prefix
 if [ ! -f "$prefix/.built" ]; then
   exec 9>"$work/.native-lock"
   flock 9
   if [ ! -f "$prefix/.built" ]; then
     rm -rf "$work/native-build" && mkdir "$work/native-build"
     cd "$work/native-build"
-    ../src/configure --prefix="$prefix" \
+    "$src/src/configure" --prefix="$prefix" \
       --disable-everything --disable-programs --disable-doc --disable-network --disable-autodetect \
       --enable-decoder=h264 --enable-parser=h264 --enable-swscale \
       --enable-static --disable-shared --enable-x86asm \
