@@ -255,6 +255,10 @@ void CRecordFileList::KeepSelection() const
     const int picked = static_cast<int>(ListView_GetSelectedCount(list));
     m_keptSelection.clear();
     m_nKept = 0;
+    m_listedSelection.clear();
+    m_bListedAll = false;
+    m_bListedKnown = picked == 0;
+    m_nListedFocus = focus;
     if (picked > 0 && listed > 0) {
         m_keptSelection.assign(m_rows.Count(), false);
         if (picked >= listed) {
@@ -262,11 +266,15 @@ void CRecordFileList::KeepSelection() const
             for (int i = 0; i < listed; ++i)
                 m_keptSelection[m_order[static_cast<size_t>(i)]] = true;
             m_nKept = static_cast<size_t>(listed);
+            m_bListedAll = m_bListedKnown = picked == ListView_GetItemCount(list);
         } else {
+            m_listedSelection.assign(static_cast<size_t>(listed), false);
             for (int item = -1; (item = ListView_GetNextItem(list, item, LVNI_SELECTED)) >= 0 && item < listed;) {
                 m_keptSelection[m_order[static_cast<size_t>(item)]] = true;
+                m_listedSelection[static_cast<size_t>(item)] = true;
                 ++m_nKept;
             }
+            m_bListedKnown = true;
         }
     }
     m_nKeptFocus = focus >= 0 && focus < listed ? m_order[static_cast<size_t>(focus)] : kNoRow;
@@ -278,8 +286,11 @@ void CRecordFileList::RestoreSelection()
     HWND list = m_list.GetSafeHwnd();
     if (!m_bSelectionKept || !list)
         return;
-    std::vector<bool> kept;
+    std::vector<bool> kept, listed;
     kept.swap(m_keptSelection);
+    listed.swap(m_listedSelection);
+    const bool listedAll = m_bListedAll, listedKnown = m_bListedKnown;
+    const int listedFocus = m_nListedFocus;
     const size_t picked = m_nKept;
     const uint32_t focus = m_nKeptFocus;
     DropKeptSelection();
@@ -295,9 +306,27 @@ void CRecordFileList::RestoreSelection()
         if (id == focus)
             focused = i;
     }
-    // Set as a whole where it can be (every row, or every row but a few), not row by row.
     m_bSettingSelection = true;
-    SetListSelection(list, selected, focused);
+    // The list still holds the pick by the indices it had: only the items whose pick differs are set,
+    // when they are few (one row picked and ordered elsewhere, or every row picked before and after).
+    // Otherwise it is set as a whole (every row, or every row but a few), not row by row.
+    const size_t items = static_cast<size_t>(std::max(count, 0));
+    size_t differ = 0;
+    for (size_t i = 0; i < items && differ <= items / 2; ++i)
+        differ += selected[i] != (listedAll || (i < listed.size() && listed[i])) ? 1 : 0;
+    if (listedKnown && differ <= items / 2 && static_cast<int>(items) == ListView_GetItemCount(list)) {
+        for (size_t i = 0; i < items; ++i)
+            if (selected[i] != (listedAll || (i < listed.size() && listed[i])))
+                ListView_SetItemState(list, static_cast<int>(i), selected[i] ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        if (focused >= 0) {
+            ListView_SetItemState(list, focused, LVIS_FOCUSED, LVIS_FOCUSED);
+            ListView_SetSelectionMark(list, focused);
+        } else if (listedFocus >= 0) {
+            ListView_SetItemState(list, listedFocus, 0, LVIS_FOCUSED);
+        }
+    } else {
+        SetListSelection(list, selected, focused);
+    }
     m_bSettingSelection = false;
 }
 
@@ -313,6 +342,10 @@ std::vector<uint32_t> CRecordFileList::KeptInListOrder() const
 void CRecordFileList::DropKeptSelection() const
 {
     m_keptSelection.clear();
+    m_listedSelection.clear();
+    m_bListedAll = false;
+    m_bListedKnown = false;
+    m_nListedFocus = -1;
     m_nKept = 0;
     m_nKeptFocus = kNoRow;
     m_bSelectionKept = false;

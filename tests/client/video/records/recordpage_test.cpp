@@ -1332,9 +1332,9 @@ private:
 
 }  // namespace
 
-// A column click with a large part of the rows picked sets the pick again as a whole: every row
-// picked is one call for all, most rows picked is all but the others; the picked files stay the
-// operator's whichever way the rows are ordered.
+// A column click sets the pick again by what differs from the list's own, never row by row: every
+// row picked needs no call but the focus, all but three at most the three moved off and on; the
+// picked files stay the operator's whichever way the rows are ordered.
 TEST(RecordResultsScale, ALargePickIsSetAgainAsAWholeAfterAColumnClick)
 {
     ResultsHost h(L"vx_test_bigpick_host");
@@ -1354,8 +1354,8 @@ TEST(RecordResultsScale, ALargePickIsSetAgainAsAWholeAfterAColumnClick)
         int most;                   // LVM_SETITEMSTATE calls a click may take
     };
     const Case cases[] = {
-        {"every row", {}, 3},
-        {"all but three", {0, 1500, 2999}, 6},
+        {"every row", {}, 1},
+        {"all but three", {0, 1500, 2999}, 7},
         {"two", {-1}, 5},
     };
     for (const Case& c : cases) {
