@@ -12,6 +12,7 @@
 #include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "map/pickertimes.h"
+#include "statuslistsort.h"
 #include "core/resulttext.h"
 #include "timeutil.h"
 
@@ -171,7 +172,9 @@ void CDlgFenceTrackQuery::StartQuery()
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_FENCE_END_TIME));
         return;
     }
-    m_list.DeleteAllItems();
+    m_rows.clear();
+    ListView_SetItemCountEx(m_list.GetSafeHwnd(), 0, 0);
+    m_list.Invalidate();
     m_listing.clear();
     m_bAnswerComplete = false;
     m_bCut = false;
@@ -295,22 +298,103 @@ void CDlgFenceTrackQuery::ListSome()
         return;
     }
     const DWORD start = GetTickCount();
-    m_list.SetRedraw(FALSE);
     CDevStore& store = CDevStore::GetInstance();
     for (size_t done = 0; !m_listing.empty() && done < kSliceRows && GetTickCount() - start < kSliceMs; ++done) {
         const FenceTrackRecord record = m_listing.front();
         m_listing.pop_front();
-        const int at = m_list.GetItemCount();
-        FenceRowTexts texts;
-        if (!MakeFenceRow(store, record, at + 1, texts))
-            continue;
-        const int row = m_list.InsertItem(at, texts.columns[0]);
-        for (int column = 1; column < 6; ++column)
-            if (!texts.columns[column].IsEmpty())
-                m_list.SetItemText(row, column, texts.columns[column]);
+        bool known;
+        {
+            CAutoLock guard(store.GetLock());
+            known = store.FindById(record.nDeviceId) != nullptr;
+        }
+        if (known)
+            m_rows.push_back({record, static_cast<int>(m_rows.size()) + 1});
     }
-    m_list.SetRedraw(TRUE);
+    // The rows join below those shown: no line changes its meaning, the view stays where it is.
+    ListView_SetItemCountEx(m_list.GetSafeHwnd(), static_cast<int>(m_rows.size()),
+                            LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     m_list.Invalidate(FALSE);
+}
+
+FenceRowTexts CDlgFenceTrackQuery::RowTexts(int row) const
+{
+    FenceRowTexts texts;
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return texts;
+    const Listed& listed = m_rows[static_cast<size_t>(row)];
+    if (!MakeFenceRow(CDevStore::GetInstance(), listed.record, listed.number, texts))
+        texts = MakeFenceRowTexts(listed.record, listed.number, CString());
+    return texts;
+}
+
+// The rows ordered by a column's texts as the list compares them; the picked and focused rows move
+// with them.
+void CDlgFenceTrackQuery::SortRows(int column, BOOL ascending)
+{
+    const int count = static_cast<int>(m_rows.size());
+    std::vector<CString> texts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        texts[static_cast<size_t>(i)] = column >= 0 && column < 6 ? RowTexts(i).columns[column] : CString();
+    const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
+    std::vector<int> place(static_cast<size_t>(count), -1);
+    for (int at = 0; at < count; ++at)
+        place[static_cast<size_t>(order[static_cast<size_t>(at)])] = at;
+    std::vector<int> selected;
+    for (int i = m_list.GetNextItem(-1, LVNI_SELECTED); i >= 0 && i < count; i = m_list.GetNextItem(i, LVNI_SELECTED))
+        selected.push_back(place[static_cast<size_t>(i)]);
+    const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
+    std::vector<Listed> sorted;
+    sorted.reserve(m_rows.size());
+    for (int index : order)
+        sorted.push_back(m_rows[static_cast<size_t>(index)]);
+    m_rows.swap(sorted);
+    m_list.m_nSortColumn = column;
+    m_list.m_bAscending = ascending;
+    if (m_list.m_wndHeader.m_hWnd)
+        m_list.m_wndHeader.SetSortMark(column, ascending);
+    const int movedFocus = focused >= 0 && focused < count ? place[static_cast<size_t>(focused)] : -1;
+    if (!selected.empty() || focused >= 0)
+        SetListSelection(m_list.GetSafeHwnd(), selected, movedFocus);
+    m_list.Invalidate(FALSE);
+}
+
+BOOL CDlgFenceTrackQuery::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header || !m_list.GetSafeHwnd() || header->hwndFrom != m_list.GetSafeHwnd())
+        return CSkinDialog::OnNotify(wParam, lParam, pResult);
+    switch (header->code) {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            item.pszText[0] = 0;
+            if (item.iSubItem >= 0 && item.iSubItem < 6)
+                lstrcpynW(item.pszText, RowTexts(item.iItem).columns[item.iSubItem].GetString(), item.cchTextMax);
+        }
+        *pResult = 0;
+        return TRUE;
+    }
+    case LVN_GETDISPINFOA: {
+        LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            item.pszText[0] = 0;
+            if (item.iSubItem >= 0 && item.iSubItem < 6 &&
+                !WideCharToMultiByte(CP_ACP, 0, RowTexts(item.iItem).columns[item.iSubItem].GetString(), -1,
+                                     item.pszText, item.cchTextMax, nullptr, nullptr))
+                item.pszText[item.cchTextMax - 1] = 0;
+        }
+        *pResult = 0;
+        return TRUE;
+    }
+    case LVN_COLUMNCLICK: {
+        const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+        SortRows(column, column != m_list.m_nSortColumn ? TRUE : !m_list.m_bAscending);
+        *pResult = 0;
+        return TRUE;
+    }
+    default:
+        return CSkinDialog::OnNotify(wParam, lParam, pResult);
+    }
 }
 
 // The labels and the group box on the skinned body's white, which they never erase themselves.

@@ -36,6 +36,7 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     // The message boxes, replaceable where no one can answer them.
@@ -56,6 +57,9 @@ private:
     void ListSome();
     void FinishQuery();
     void PlaceTree();
+    // The texts of a listed row; a device the store no longer knows shows its visit without a name.
+    FenceRowTexts RowTexts(int row) const;
+    void SortRows(int column, BOOL ascending);
 
     MapMarkerRecord m_fence;
     CStatusListCtrl m_list;
@@ -65,6 +69,14 @@ private:
     // Rows taken from the query and not yet listed; they go into the list a slice at a time on a timer,
     // so paints, timers and input get through between slices of a large answer.
     std::deque<FenceTrackRecord> m_listing;
+    // The listed rows in list order, each with its number (the order it was listed in): the list holds
+    // no rows of its own and asks for the texts of those it shows, so a hundred thousand visits cost
+    // their records, not a list item and six texts each on the heap.
+    struct Listed {
+        FenceTrackRecord record;
+        int number;
+    };
+    std::vector<Listed> m_rows;
     std::vector<FenceTrackRecord> m_taken;
     bool m_bAnswerComplete = false;
     // The answer went beyond the rows one query lists: told once the last row is listed.

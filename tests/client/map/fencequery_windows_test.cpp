@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +268,47 @@ TEST_F(FenceQueryWindow, AnAnswerThatArrivesWhileTheWindowIsBusyComesInOneBatch)
         EXPECT_EQ(PackedText(U32(expected[static_cast<size_t>(i)], 4)), Cell(list, i, 2)) << i;
     }
     EXPECT_TRUE(dialog.texts.empty()) << (dialog.texts.empty() ? std::string() : std::string(dialog.texts[0].begin(), dialog.texts[0].end()));
+}
+
+// A column click orders the visits by that column's texts, again the other way; each row keeps its
+// number, and the picked row stays picked wherever it goes.
+TEST_F(FenceQueryWindow, AColumnClickOrdersTheVisitsAndThePickMovesWithThem)
+{
+    ClickOk();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsQueryRunning(); }));
+    CStatusListCtrl& list = dialog.GetResultList();
+    const int count = list.GetItemCount();
+    ASSERT_GE(count, 3);
+    std::vector<std::wstring> rows;  // number, name and entry time of each listed row
+    for (int i = 0; i < count; ++i)
+        rows.push_back(Cell(list, i, 0) + L"|" + Cell(list, i, 1) + L"|" + Cell(list, i, 2));
+    const int picked = count - 1;
+    ListView_SetItemState(list.m_hWnd, picked, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    for (bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        NMLISTVIEW click = {};
+        click.hdr.hwndFrom = list.m_hWnd;
+        click.hdr.idFrom = IDC_FENCE_RESULTS;
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = 2;
+        dialog.SendMessage(WM_NOTIFY, IDC_FENCE_RESULTS, reinterpret_cast<LPARAM>(&click));
+        ASSERT_EQ(count, list.GetItemCount());
+        std::vector<std::wstring> now;
+        for (int i = 0; i < count; ++i) {
+            now.push_back(Cell(list, i, 0) + L"|" + Cell(list, i, 1) + L"|" + Cell(list, i, 2));
+            if (i > 0) {
+                const std::wstring above = Cell(list, i - 1, 2), here = Cell(list, i, 2);
+                EXPECT_TRUE(ascending ? above <= here : above >= here) << i;
+            }
+        }
+        std::vector<std::wstring> same = now, before = rows;
+        std::sort(same.begin(), same.end());
+        std::sort(before.begin(), before.end());
+        EXPECT_EQ(before, same) << "the rows keep their numbers and texts";
+        ASSERT_EQ(1, list.GetSelectedCount());
+        EXPECT_EQ(rows[static_cast<size_t>(picked)], now[static_cast<size_t>(list.GetNextItem(-1, LVNI_SELECTED))]);
+    }
 }
 
 TEST_F(FenceQueryWindow, OkWhileTheQueryRunsStopsItWithNoMessage)
