@@ -7,7 +7,7 @@
 # and the devices (/dev with its shared memory /dev/shm) stay as they are; the given folders and /tmp
 # (the display's and Wine's sockets, the sound servers) are bound writable again over the read-only
 # ones. A write anywhere else fails at once, in the program that made it, with "Read-only file system"
-# (Windows programs get "write protected") and its path, whatever else runs on the machine, and the
+# (a Windows program under Wine gets "access denied", error 5) and its path, whatever else runs on the machine, and the
 # host sees none of these mounts. The command gets VEXRA_HOST_READONLY=1.
 set -euo pipefail
 
