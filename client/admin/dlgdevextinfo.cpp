@@ -168,26 +168,11 @@ BOOL CDlgDevExtInfo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
     if (!header || !m_list.m_hWnd || header->hwndFrom != m_list.m_hWnd)
         return CSkinDialog::OnNotify(wParam, lParam, pResult);
+    if (AnswerListTextRequest(header, [this](int row, int column) { return CellText(row, column); })) {
+        *pResult = 0;
+        return TRUE;
+    }
     switch (header->code) {
-    case LVN_GETDISPINFOW: {
-        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
-        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
-            lstrcpynW(item.pszText, CellText(item.iItem, item.iSubItem).GetString(), item.cchTextMax);
-        *pResult = 0;
-        return TRUE;
-    }
-    case LVN_GETDISPINFOA: {
-        LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
-        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-            item.pszText[0] = 0;
-            const CString text = CellText(item.iItem, item.iSubItem);
-            if (!WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, item.pszText, item.cchTextMax, nullptr,
-                                     nullptr))
-                item.pszText[item.cchTextMax - 1] = 0;
-        }
-        *pResult = 0;
-        return TRUE;
-    }
     case LVN_ODFINDITEMW: {
         // Typing a name's first letters finds its row, as in a list that holds its rows.
         const NMLVFINDITEMW* find = reinterpret_cast<NMLVFINDITEMW*>(header);

@@ -363,29 +363,14 @@ BOOL CDlgFenceTrackQuery::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResul
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
     if (!header || !m_list.GetSafeHwnd() || header->hwndFrom != m_list.GetSafeHwnd())
         return CSkinDialog::OnNotify(wParam, lParam, pResult);
+    auto cellText = [this](int row, int column) {
+        return column >= 0 && column < 6 ? RowTexts(row).columns[column] : CString();
+    };
+    if (AnswerListTextRequest(header, cellText)) {
+        *pResult = 0;
+        return TRUE;
+    }
     switch (header->code) {
-    case LVN_GETDISPINFOW: {
-        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
-        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-            item.pszText[0] = 0;
-            if (item.iSubItem >= 0 && item.iSubItem < 6)
-                lstrcpynW(item.pszText, RowTexts(item.iItem).columns[item.iSubItem].GetString(), item.cchTextMax);
-        }
-        *pResult = 0;
-        return TRUE;
-    }
-    case LVN_GETDISPINFOA: {
-        LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
-        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-            item.pszText[0] = 0;
-            if (item.iSubItem >= 0 && item.iSubItem < 6 &&
-                !WideCharToMultiByte(CP_ACP, 0, RowTexts(item.iItem).columns[item.iSubItem].GetString(), -1,
-                                     item.pszText, item.cchTextMax, nullptr, nullptr))
-                item.pszText[item.cchTextMax - 1] = 0;
-        }
-        *pResult = 0;
-        return TRUE;
-    }
     case LVN_COLUMNCLICK: {
         const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
         SortRows(column, column != m_list.m_nSortColumn ? TRUE : !m_list.m_bAscending);

@@ -228,3 +228,24 @@ void SetListSelection(HWND list, const std::vector<bool>& selected, int focused)
         ListView_SetSelectionMark(list, focused);
     }
 }
+
+bool AnswerListTextRequest(NMHDR* header, const std::function<CString(int row, int column)>& cellText)
+{
+    if (header->code == LVN_GETDISPINFOW) {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+            lstrcpynW(item.pszText, cellText(item.iItem, item.iSubItem).GetString(), item.cchTextMax);
+        return true;
+    }
+    if (header->code == LVN_GETDISPINFOA) {
+        LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            item.pszText[0] = 0;
+            if (!WideCharToMultiByte(CP_ACP, 0, cellText(item.iItem, item.iSubItem).GetString(), -1, item.pszText,
+                                     item.cchTextMax, nullptr, nullptr))
+                item.pszText[item.cchTextMax - 1] = 0;
+        }
+        return true;
+    }
+    return false;
+}

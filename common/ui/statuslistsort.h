@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <cstddef>
 #include <string>
+#include <functional>
 #include <vector>
 #include "cstring.h"
 
@@ -55,3 +56,6 @@ void SetListSelection(HWND list, const std::vector<int>& selected, int focused);
 // one call for all, and a selection of most items is all selected but the others, so that a large
 // pick costs at most as many calls as the smaller of the picked and unpicked items.
 void SetListSelection(HWND list, const std::vector<bool>& selected, int focused);
+// An owner-data list's request for a cell's text (LVN_GETDISPINFOW or A), answered from `cellText`
+// (row, column); false for any other notice.
+bool AnswerListTextRequest(NMHDR* header, const std::function<CString(int row, int column)>& cellText);
