@@ -23,6 +23,11 @@ CMciSoundPlayer::~CMciSoundPlayer()
 
 MCIERROR CMciSoundPlayer::Play(HWND window, LPCWSTR path)
 {
+    // The wave driver ends a play it was given without waiting on a thread of its own, after the
+    // device's close has returned; unloaded with its last device, it would pull its code from under
+    // that thread (seen as a crash at an address of no module). Kept loaded for the process's life.
+    static const bool s_bDriverKept = LoadLibraryW(L"mciwave.dll") != nullptr;
+    (void)s_bDriverKept;
     m_strPath = path ? path : L"";
     MCI_OPEN_PARMSW open = {};
     open.lpstrElementName = path;
