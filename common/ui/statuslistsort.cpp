@@ -229,6 +229,29 @@ void SetListSelection(HWND list, const std::vector<bool>& selected, int focused)
     }
 }
 
+void SetListSelection(HWND list, const std::vector<bool>& selected, int focused, const std::vector<bool>& held,
+                      int heldFocus)
+{
+    const size_t count = static_cast<size_t>(std::max(ListView_GetItemCount(list), 0));
+    auto differs = [&](size_t i) { return selected[i] != (i < held.size() && held[i]); };
+    size_t differ = 0;
+    for (size_t i = 0; i < count && i < selected.size() && differ * 2 <= count; ++i)
+        differ += differs(i) ? 1 : 0;
+    if (selected.size() != count || differ * 2 > count) {
+        SetListSelection(list, selected, focused);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (differs(i))
+            ListView_SetItemState(list, static_cast<int>(i), selected[i] ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    if (focused >= 0) {
+        ListView_SetItemState(list, focused, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListView_SetSelectionMark(list, focused);
+    } else if (heldFocus >= 0) {
+        ListView_SetItemState(list, heldFocus, 0, LVIS_FOCUSED);
+    }
+}
+
 bool AnswerListTextRequest(NMHDR* header, const std::function<CString(int row, int column)>& cellText)
 {
     if (header->code == LVN_GETDISPINFOW) {

@@ -56,6 +56,11 @@ void SetListSelection(HWND list, const std::vector<int>& selected, int focused);
 // one call for all, and a selection of most items is all selected but the others, so that a large
 // pick costs at most as many calls as the smaller of the picked and unpicked items.
 void SetListSelection(HWND list, const std::vector<bool>& selected, int focused);
+// The same where the list is known to hold `held` (item i picked when held[i], none beyond) and the focus
+// on `heldFocus` (none below 0): only the items whose pick differs are set while they are at most half,
+// since setting every item at once costs as much as the list is long.
+void SetListSelection(HWND list, const std::vector<bool>& selected, int focused, const std::vector<bool>& held,
+                      int heldFocus);
 // An owner-data list's request for a cell's text (LVN_GETDISPINFOW or A), answered from `cellText`
 // (row, column); false for any other notice.
 bool AnswerListTextRequest(NMHDR* header, const std::function<CString(int row, int column)>& cellText);

@@ -256,7 +256,6 @@ void CRecordFileList::KeepSelection() const
     m_keptSelection.clear();
     m_nKept = 0;
     m_listedSelection.clear();
-    m_bListedAll = false;
     m_bListedKnown = picked == 0;
     m_nListedFocus = focus;
     if (picked > 0 && listed > 0) {
@@ -266,7 +265,10 @@ void CRecordFileList::KeepSelection() const
             for (int i = 0; i < listed; ++i)
                 m_keptSelection[m_order[static_cast<size_t>(i)]] = true;
             m_nKept = static_cast<size_t>(listed);
-            m_bListedAll = m_bListedKnown = picked == ListView_GetItemCount(list);
+            if (picked == ListView_GetItemCount(list)) {
+                m_listedSelection.assign(static_cast<size_t>(listed), true);
+                m_bListedKnown = true;
+            }
         } else {
             m_listedSelection.assign(static_cast<size_t>(listed), false);
             for (int item = -1; (item = ListView_GetNextItem(list, item, LVNI_SELECTED)) >= 0 && item < listed;) {
@@ -289,7 +291,7 @@ void CRecordFileList::RestoreSelection()
     std::vector<bool> kept, listed;
     kept.swap(m_keptSelection);
     listed.swap(m_listedSelection);
-    const bool listedAll = m_bListedAll, listedKnown = m_bListedKnown;
+    const bool listedKnown = m_bListedKnown;
     const int listedFocus = m_nListedFocus;
     const size_t picked = m_nKept;
     const uint32_t focus = m_nKeptFocus;
@@ -307,26 +309,11 @@ void CRecordFileList::RestoreSelection()
             focused = i;
     }
     m_bSettingSelection = true;
-    // The list still holds the pick by the indices it had: only the items whose pick differs are set,
-    // when they are few (one row picked and ordered elsewhere, or every row picked before and after).
-    // Otherwise it is set as a whole (every row, or every row but a few), not row by row.
-    const size_t items = static_cast<size_t>(std::max(count, 0));
-    size_t differ = 0;
-    for (size_t i = 0; i < items && differ <= items / 2; ++i)
-        differ += selected[i] != (listedAll || (i < listed.size() && listed[i])) ? 1 : 0;
-    if (listedKnown && differ <= items / 2 && static_cast<int>(items) == ListView_GetItemCount(list)) {
-        for (size_t i = 0; i < items; ++i)
-            if (selected[i] != (listedAll || (i < listed.size() && listed[i])))
-                ListView_SetItemState(list, static_cast<int>(i), selected[i] ? LVIS_SELECTED : 0, LVIS_SELECTED);
-        if (focused >= 0) {
-            ListView_SetItemState(list, focused, LVIS_FOCUSED, LVIS_FOCUSED);
-            ListView_SetSelectionMark(list, focused);
-        } else if (listedFocus >= 0) {
-            ListView_SetItemState(list, listedFocus, 0, LVIS_FOCUSED);
-        }
-    } else {
+    // The list still holds the pick by the indices it had, where that was noted: only what differs is set.
+    if (listedKnown)
+        SetListSelection(list, selected, focused, listed, listedFocus);
+    else
         SetListSelection(list, selected, focused);
-    }
     m_bSettingSelection = false;
 }
 
@@ -343,7 +330,6 @@ void CRecordFileList::DropKeptSelection() const
 {
     m_keptSelection.clear();
     m_listedSelection.clear();
-    m_bListedAll = false;
     m_bListedKnown = false;
     m_nListedFocus = -1;
     m_nKept = 0;

@@ -102,11 +102,9 @@ private:
     mutable size_t m_nKept;
     mutable uint32_t m_nKeptFocus;
     mutable bool m_bSelectionKept;
-    // The list's own picked items when the pick was kept, by index (empty with m_bListedAll: every
-    // item), where known: the pick is set again by what differs, as setting every item of a million
-    // costs a second.
+    // The list's own picked items when the pick was kept, by index, where known: the pick is set again
+    // by what differs, as setting every item of a million costs a second.
     mutable std::vector<bool> m_listedSelection;
-    mutable bool m_bListedAll = false;
     mutable bool m_bListedKnown = false;
     mutable int m_nListedFocus = -1;
     bool m_bSettingSelection;
