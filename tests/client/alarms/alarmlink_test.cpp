@@ -513,3 +513,24 @@ TEST(AlarmLinkListen, ListenPlaysTheChosenSoundOnce)
     parent.DestroyWindow();
     CDevTreeHost::Install(nullptr);
 }
+
+// Alarm sounds start and stop at alarm rate. The wave driver ends a play on a thread of its own,
+// which may still run the driver's code after the close has returned; with the driver unloaded at
+// its last device's close, that thread crashed the client at an address of no module.
+TEST(AlarmLinkListen, PlaysClosedAtOnceLeaveTheWaveDriversCodeInPlace)
+{
+    const CString path = CString(GetProgramFolder()) + L"AlarmWav\\beep.wav";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    {
+        CMciSoundPlayer player;
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_EQ(0u, player.Play(parent.GetSafeHwnd(), path)) << "play " << i;
+            ASSERT_EQ(0u, player.Stop()) << "play " << i;
+        }
+    }
+    EXPECT_NE(nullptr, GetModuleHandleW(L"mciwave.dll")) << "the wave driver went with its last device";
+    Pump();
+    parent.DestroyWindow();
+}
