@@ -15,6 +15,12 @@ fi
 # the usual priority and its server go silent for whole blocks. As a desktop's sound server does, they
 # run ahead of ordinary work (only root may raise it; elsewhere they keep the usual priority).
 renice -n -10 -p $$ >/dev/null 2>&1 || true
+# Wine's exception trace, so that a sound program that crashes in the sound stack says where
+# (tools/wine-test.sh keeps it only from a program that failed).
+case ",${WINEDEBUG:-}," in
+  *seh*) ;;
+  *) export WINEDEBUG="${WINEDEBUG:+$WINEDEBUG,}+seh" ;;
+esac
 source "$(dirname "$0")/pulse-env.sh"
 pulse_env_start || { echo "wine-run.sh: no private PulseAudio could be started" >&2; exit 1; }
 trap pulse_env_stop EXIT

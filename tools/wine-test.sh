@@ -33,8 +33,23 @@ if [ -n "${VEXRA_LEFTOVERS:-}" ]; then
   LC_ALL=C comm -13 "$temp.outside" <(outside_listing) |
     awk -v p="$(basename "$1" .exe)" '{ print $0 "\t" p }' >>"$VEXRA_LEFTOVERS/made.txt"
 fi
-cat "$out"
-rm -rf "$temp" "$out" "$temp.outside"
+# Sound programs run with Wine's exception trace (tools/wine-run.sh): it is shown, the last of it,
+# only when the program failed.
+seh='^[0-9a-f]+:[a-z]+:seh:'
+grep -aEv "$seh" "$out"
+if [ "$status" != 0 ] && grep -aEq "$seh" "$out"; then
+  # From the first fault (an exception code 0xC...), else the end; debug prints raise exceptions too.
+  grep -aE "$seh" "$out" >"$temp.seh"
+  fault=$(grep -anE -m1 'dispatch_exception code=[cC][0-9a-fA-F]{7} ' "$temp.seh" | cut -d: -f1)
+  if [ -n "$fault" ]; then
+    echo "wine-test.sh: Wine's exception trace from the first fault (line $fault of $(wc -l <"$temp.seh")):"
+    tail -n +"$fault" "$temp.seh" | head -n 60
+  else
+    echo "wine-test.sh: the last of Wine's exception trace ($(wc -l <"$temp.seh") lines):"
+    tail -n 60 "$temp.seh"
+  fi
+fi
+rm -rf "$temp" "$out" "$temp.outside" "$temp.seh"
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   echo "wine-test.sh: $(basename "$1") was still running after ${bound} s and was killed"
   status=124
