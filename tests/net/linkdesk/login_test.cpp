@@ -225,7 +225,10 @@ TEST_F(LoginTest, LateAnswerToAnEarlierRequestIsTaken)
 {
     server.SetLogin(CFakeSessionServer::LoginLate, 0, "S-LATE");
     ASSERT_EQ(Login(), 0);
-    ASSERT_TRUE(AdvanceThenWait([&] { return !codes.Codes().empty(); }, 1000, 20));
+    // The fake answers the first request when the second comes: from then on time stands still, so
+    // a loaded machine cannot run the clock on to a third request before the answer is read.
+    ASSERT_TRUE(AdvanceThenWait([&] { return LoginRequests() >= 2; }, 1000, 20));
+    ASSERT_TRUE(WaitFor([&] { return !codes.Codes().empty(); }));
     EXPECT_EQ(codes.Codes(), std::vector<int>{GPS_LOGIN_SUCCESS});
     EXPECT_EQ(LoginRequests(), 2);
     char session[40];
@@ -466,7 +469,10 @@ TEST_F(LoginTest, ReloginRefusedForUpgradeStopsTryingWhileOtherRefusalsRetry)
         int requests = LoginRequests();
         // A relogin that fails is not the first attempt: the thread goes on, every 10 s, unless
         // the server asked for an upgrade.
-        EXPECT_EQ(AdvanceUntil([&] { return LoginRequests() > requests; }, 1000, 14), c.retries);
+        // A retry due may be sent only after the clock's last step on a loaded machine: it is waited
+        // for; that none comes can only be seen within the steps.
+        const auto again = [&] { return LoginRequests() > requests; };
+        EXPECT_EQ(c.retries ? AdvanceThenWait(again, 1000, 14) : AdvanceUntil(again, 1000, 14), c.retries);
         ASSERT_EQ(LINKDESK_LogoutDirSvr(), 0);
     }
 }
