@@ -594,9 +594,11 @@ TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilent
 {
     LINKDESK_SetRecntCount(1);
     std::atomic<int> keepalives(0);
+    std::atomic<bool> ended(false);
     ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
         c.Answer(0, 0);
         ASSERT_TRUE(c.ReadUntilEnd());
+        ended = true;
         // Reads on without a word back until the client goes.
         c.ReadUntil(
             [&] {
@@ -611,16 +613,17 @@ TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilent
     LINKDESK_ULOpenSetDevCfg(&h, "DEV-1", 0, "");
     LINKDESK_ULSetSetDCfgMsgCB(h, &status, &TransferStatus::OnStatus);
     ASSERT_EQ(LINKDESK_ULStartSetDevCfg(h), 1);
-    ASSERT_TRUE(WaitFor([&] { return data.Connections() == 1; }));
-    Sleep(200);
-    for (int i = 0; i < 11; ++i) {  // 55 s: keepalives every 5 s, no failure yet
+    ASSERT_TRUE(WaitFor([&] { return ended.load(); }));
+    // 55 s: a keepalive every 5 s, no failure yet. Each step waits for its keepalive: two steps the
+    // client's thread saw as one on a loaded machine sent one keepalive for both.
+    for (int i = 0; i < 11; ++i) {
         TestClock::Advance(5000);
-        Sleep(60);
+        ASSERT_TRUE(WaitFor([&] { return keepalives > i; })) << i << ": " << keepalives.load();
     }
     EXPECT_TRUE(status.All().empty());
-    ASSERT_TRUE(AdvanceUntil([&] { return status.HasEnd(); }, 1000, 100));
+    ASSERT_TRUE(AdvanceThenWait([&] { return status.HasEnd(); }, 1000, 100));
     EXPECT_EQ(status.All(), (std::vector<std::pair<int, int>>{{1, 110}}));
-    ASSERT_TRUE(WaitFor([&] { return keepalives >= 10; })) << keepalives.load();
+    EXPECT_GE(keepalives.load(), 11);
     EXPECT_EQ(data.Connections(), 1);
     LINKDESK_ULCloseSetDevCfg(h);
 }
