@@ -126,6 +126,21 @@ protected:
         return PumpUntil(
             [&] { return m_report->GetList(kind).GetItemCount() >= rows && m_report->GetPageCount() > 0; });
     }
+    // A long answer's rows come a batch at a time, slowly on a loaded machine: the wait fails when no
+    // row came for a whole bound, or after four of them in all.
+    bool PumpWhileRowsCome(const std::function<bool()>& done)
+    {
+        const ULONGLONG end = GetTickCount64() + 4 * 20000;
+        for (;;) {
+            const uint32_t before = m_report->GetDroppedRows();
+            if (!PumpUntil([&] { return done() || m_report->GetDroppedRows() != before; }))
+                return false;
+            if (done())
+                return true;
+            if (GetTickCount64() > end)
+                return false;
+        }
+    }
     std::wstring Notice() { return ::ItemText(m_report->m_hWnd, IDC_REPORT_NOTICE); }
     bool NoticeShown() { return ::IsWindowVisible(::GetDlgItem(m_report->m_hWnd, IDC_REPORT_NOTICE)) != FALSE; }
 
@@ -315,7 +330,7 @@ TEST_F(ReportOverPlatform, AnOversizedAnswerFillsOnlyItsPageAndSaysTheRestWasDro
             m_report->QueryTransparent(kBegin, kEnd, 0, 21);
         }
         EXPECT_FALSE(NoticeShown()) << "a new page starts without a notice";
-        ASSERT_TRUE(PumpUntil([&] {
+        ASSERT_TRUE(PumpWhileRowsCome([&] {
             return !m_report->GetQueries().IsAnswering(k.family) && m_report->GetDroppedRows() == 5000 - 21;
         })) << k.kind
             << ": " << m_report->GetList(k.kind).GetItemCount() << " rows, " << m_report->GetDroppedRows()
@@ -353,7 +368,7 @@ TEST_F(ReportOverPlatform, AnAnswerWithoutEndIsCutAtItsBoundWithANotice)
         LogHas(m_platform, "log answer of ", &answersBefore);
         ChooseTerminals(3);
         m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
-        ASSERT_TRUE(PumpUntil([&] { return m_report->IsAnswerCut(); }))
+        ASSERT_TRUE(PumpWhileRowsCome([&] { return m_report->IsAnswerCut(); }))
             << m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount() << " rows";
         EXPECT_FALSE(m_report->HasRunningQuery());
         ASSERT_TRUE(PumpUntil([&] {
