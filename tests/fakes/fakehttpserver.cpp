@@ -61,6 +61,12 @@ std::vector<std::string> CFakeHttpServer::Requests() const
     return m_requests;
 }
 
+size_t CFakeHttpServer::HeldNow() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_held;
+}
+
 bool CFakeHttpServer::ReadGetTarget(SOCKET sock, HANDLE stop, std::string& target)
 {
     std::string request;
@@ -99,7 +105,13 @@ void CFakeHttpServer::Serve(SOCKET sock)
     }
     if (entry.hold) {
         // A server that hangs: it neither sends nor closes while the client stays.
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            ++m_held;
+        }
         FakeIo::HoldUntil(sock, nullptr, m_listener.StopEvent(), [](const std::string&) {});
+        std::lock_guard<std::mutex> g(m_mutex);
+        --m_held;
         return;
     }
     // A cut-short answer ends with the connection, as a server that went away would.

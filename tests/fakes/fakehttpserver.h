@@ -38,6 +38,8 @@ public:
     static bool ReadGetTarget(SOCKET sock, HANDLE stop, std::string& target);
     // The request paths in the order they arrived.
     std::vector<std::string> Requests() const;
+    // Connections held open without an answer (stalled or silent paths) whose client has not gone.
+    size_t HeldNow() const;
 
 private:
     struct Entry {
@@ -52,4 +54,5 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Entry> m_files;
     std::vector<std::string> m_requests;
+    size_t m_held = 0;
 };

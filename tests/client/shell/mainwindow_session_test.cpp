@@ -356,8 +356,13 @@ TEST_F(MainWindow, TheExitDoesNotWaitForAWebPortThatNeverAnswers)
     probe.SetLoginServer(L"127.0.0.1", 6605);
     DWORD closing = 0;
     probe.body = [&](MainProbe& main) {
-        EXPECT_TRUE(main.GetTopBar()->IsDownloadBusy()) << "the login started a branding download";
-        EXPECT_TRUE(WaitFor([&] { return server.Requests().size() == 1; })) << "the web port holds it";
+        EXPECT_TRUE(WaitFor([&] { return !server.Requests().empty(); })) << "the login started a branding download";
+        // Where the window came up later than the loader waits for an answer (a loaded machine), the
+        // loader has given up by now: it starts again as at the login, so the close meets a held request.
+        if (!main.GetTopBar()->IsDownloadBusy())
+            main.GetTopBar()->ApplyRightsAndLogo();
+        EXPECT_TRUE(main.GetTopBar()->IsDownloadBusy());
+        EXPECT_TRUE(WaitFor([&] { return server.HeldNow() == 1; })) << "the web port holds it";
         closing = GetTickCount();
     };
     EXPECT_EQ(kMarker, Run(probe));
