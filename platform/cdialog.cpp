@@ -1,4 +1,5 @@
 #include "cdialog.h"
+#include <vector>
 #include "createhook.h"
 #include "cwinapp.h"
 #include "cwinthread.h"
@@ -8,12 +9,20 @@
 
 namespace {
 thread_local int t_modalDepth = 0;
+// The thread's dialogs whose modal loops run, innermost last.
+thread_local std::vector<HWND> t_modalWindows;
 
 class CModalDepth {
 public:
     CModalDepth() { ++t_modalDepth; }
     ~CModalDepth() { --t_modalDepth; }
     bool IsOutermost() const { return t_modalDepth == 1 && !CWinThread::IsInRun(); }
+};
+
+class CRunningModal {
+public:
+    explicit CRunningModal(HWND hWnd) { t_modalWindows.push_back(hWnd); }
+    ~CRunningModal() { t_modalWindows.pop_back(); }
 };
 }  // namespace
 
@@ -55,16 +64,31 @@ bool CanOwnFor(HWND hPopup, HWND hOwner)
            ::GetWindowThreadProcessId(hPopup, nullptr) == ::GetCurrentThreadId();
 }
 
+// The innermost of the thread's running modal dialogs that hOwner owns, if any.
+HWND InnermostModalOver(HWND hOwner)
+{
+    for (auto it = t_modalWindows.rbegin(); it != t_modalWindows.rend(); ++it) {
+        if (::IsWindow(*it) && CanOwnFor(*it, hOwner))
+            return *it;
+    }
+    return nullptr;
+}
+
 // A disabled owner has a modal window of its own running over it: the new dialog belongs over that
-// one (the popup last active under the owner, else the thread's active window), or that window
-// would stay usable, and a second click would open a second dialog. Nested modal windows are
-// followed down to the one that runs.
+// one, or that window would stay usable, and a second click would open a second dialog (or a
+// command meant for the box would reach a dialog whose loop is not the one running). Our own modal
+// loops are known; activation alone can point elsewhere, as X's focus events reach Wine late on a
+// loaded display. Other modal windows (the system's) are found as the popup last active under the
+// owner, else the thread's active window. Nested modal windows are followed down to the one that
+// runs.
 HWND ActivePopupOver(HWND hOwner)
 {
     if (::GetWindowThreadProcessId(hOwner, nullptr) != ::GetCurrentThreadId())
         return hOwner;
     for (int depth = 0; depth < 16 && !::IsWindowEnabled(hOwner); ++depth) {
-        HWND hPopup = ::GetLastActivePopup(hOwner);
+        HWND hPopup = InnermostModalOver(hOwner);
+        if (!hPopup)
+            hPopup = ::GetLastActivePopup(hOwner);
         if (!CanOwnFor(hPopup, hOwner)) {
             hPopup = ::GetActiveWindow();
             if (!CanOwnFor(hPopup, hOwner))
@@ -125,6 +149,7 @@ INT_PTR CDialog::DoModal()
         // Temporary wrappers are freed only by the outermost loop: a handler that opened a
         // nested dialog may still hold some.
         CModalDepth depth;
+        CRunningModal running(hWnd);
         MSG msg;
         while (!m_bEndModal && ::IsWindow(hWnd)) {
             if (depth.IsOutermost() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))

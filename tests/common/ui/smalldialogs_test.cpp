@@ -19,6 +19,10 @@ struct Driver {
     const wchar_t* portText = nullptr;
     bool portTyped = false;
     int disabledOffered = 0;
+    HWND activateFirst = nullptr;  // made active before the port is typed
+    HWND port = nullptr;
+    HWND boxOwner = nullptr;
+    BOOL portEnabledUnderBox = -1;
 };
 class PortStore : public CUiServices {
 public:
@@ -35,11 +39,16 @@ protected:
             ++m_driver.disabledOffered;
         if (dynamic_cast<CMessageBoxDlg*>(object)) {
             ++m_driver.messageBoxes;
+            m_driver.boxOwner = GetWindow(hWnd, GW_OWNER);
+            m_driver.portEnabledUnderBox = IsWindowEnabled(m_driver.port);
             PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
             return false;
         }
         if (dynamic_cast<CPortDlg*>(object)) {
             if (!m_driver.portTyped) {
+                m_driver.port = hWnd;
+                if (m_driver.activateFirst)
+                    SetActiveWindow(m_driver.activateFirst);
                 SetDlgItemTextW(hWnd, 1001, m_driver.portText);
                 m_driver.portTyped = true;
                 PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
@@ -116,6 +125,28 @@ TEST_F(SmallDialogsTest, TheDriverOffersNoDisabledWindowWhateverStandsInFront)
     EXPECT_EQ(0, m_driver.disabledOffered);
     CUiServices::Install(nullptr);
     disabled.DestroyWindow();
+}
+
+// The box a wrong port brings belongs over the port dialog even where activation points elsewhere, as
+// X's focus events reach Wine late on a loaded display: the port dialog is disabled behind the box.
+// Left usable, it was activated in front of the box there, and the Cancel meant for it reached a
+// dialog whose loop was not the one running, so the box stayed open for ever.
+TEST_F(SmallDialogsTest, TheBoxBelongsOverThePortDialogWhateverIsActive)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, L"other", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, m_frame.m_hWnd, nullptr));
+    PortStore store;
+    CUiServices::Install(&store);
+    m_driver = Driver();
+    m_driver.portText = L"0";
+    m_driver.activateFirst = other.m_hWnd;
+    CPortDlg dlg(&m_frame);
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(1, m_driver.messageBoxes);
+    EXPECT_EQ(m_driver.port, m_driver.boxOwner);
+    EXPECT_FALSE(m_driver.portEnabledUnderBox);
+    CUiServices::Install(nullptr);
+    other.DestroyWindow();
 }
 
 class NumberEditTest : public ::testing::Test {
