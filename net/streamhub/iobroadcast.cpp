@@ -9,7 +9,7 @@
 #include "processrun.h"
 #include "textconv.h"
 
-CIOBroadcast::CIOBroadcast() : CIOTalkback(4), m_nDevices(0), m_bListChanged(0) {}
+CIOBroadcast::CIOBroadcast() : CIOTalkback(4), m_nDevices(0), m_bListChanged(0), m_nListStream(0) {}
 
 CIOBroadcast::~CIOBroadcast()
 {
@@ -69,7 +69,6 @@ void CIOBroadcast::OnStreamStart()
 {
     CIOTalkback::OnStreamStart();
     ReportStatus(STREAMHUB_STATUS_STREAMING);
-    m_bListChanged = 1;
     SendListIfChanged();
 }
 
@@ -82,12 +81,19 @@ void CIOBroadcast::OnPeriodic()
 void CIOBroadcast::SendListIfChanged()
 {
     CAutoLock lock(&m_listLock);
-    if (!m_bListChanged)
-        return;
     CITcpSession* session = AcquireSession();
     if (!session)
         return;
+    // A stream is owed the whole list once, by whichever comes first: its start, or a periodic pass
+    // that sees it streaming before the start has been reported (the session marks it streaming
+    // first). After that only a change is sent.
+    const LONG stream = session->StreamSerial();
+    if (!session->IsStreaming() || (!m_bListChanged && stream == m_nListStream)) {
+        session->Release();
+        return;
+    }
     m_bListChanged = 0;
+    m_nListStream = stream;
     const size_t n = m_devices.size();
     std::vector<uint8_t> list(n * 44 + 12, 0);
     FillSubPackHead(list.data(), SUBPACK_DEVICE_LIST, static_cast<uint16_t>(list.size()));

@@ -40,4 +40,6 @@ private:
     std::map<std::string, Entry> m_devices;
     size_t m_nDevices;
     volatile LONG m_bListChanged;
+    // The stream the list last went out on (the session's serial; 0 before the first).
+    LONG m_nListStream;
 };

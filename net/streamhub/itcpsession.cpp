@@ -19,8 +19,8 @@ constexpr int kLargestRequest = 48 + 364;
 
 CITcpSession::CITcpSession()
     : m_wSequence(0), m_sock(INVALID_SOCKET), m_hConnectEvent(nullptr), m_dwConnectStart(GetTickNow()),
-      m_dwAnswerStamp(GetTickNow()), m_bConnecting(0), m_bWaiting(0), m_bStreaming(0), m_nAddrIndex(0),
-      m_dwRateStamp(GetTickNow()), m_dwRateBytes(0), m_nRate(0), m_nAnswerFill(0)
+      m_dwAnswerStamp(GetTickNow()), m_bConnecting(0), m_bWaiting(0), m_bStreaming(0), m_nStreamSerial(0),
+      m_nAddrIndex(0), m_dwRateStamp(GetTickNow()), m_dwRateBytes(0), m_nRate(0), m_nAnswerFill(0)
 {
     memset(m_szCurAddress, 0, sizeof(m_szCurAddress));
     memset(&m_record, 0, sizeof(m_record));
@@ -222,6 +222,7 @@ void CITcpSession::SendRequest()
 void CITcpSession::StartStream()
 {
     m_bWaiting = 0;
+    InterlockedIncrement(&m_nStreamSerial);
     m_bStreaming = 1;
     ResetRate();
     CAutoLock lock(&m_ownerLock);

@@ -28,6 +28,8 @@ public:
     // Starts over from connecting: flags cleared, stamps now, the socket and pool connection closed.
     void Reset();
     bool IsStreaming() const { return m_bStreaming != 0; }
+    // Counts the streams this session started: what a stream is owed once is owed again on the next.
+    LONG StreamSerial() const { return m_nStreamSerial; }
     void UpdateRate();
     void GetFlowRate(int& rate);
     // A kind-6 sub-packet when 5000 ms have passed since the last send.
@@ -69,6 +71,7 @@ private:
     volatile LONG m_bConnecting;
     volatile LONG m_bWaiting;
     volatile LONG m_bStreaming;
+    volatile LONG m_nStreamSerial;
     SvrRecord m_record;
     AddressList m_addresses;
     size_t m_nAddrIndex;
