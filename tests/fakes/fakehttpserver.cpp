@@ -69,9 +69,12 @@ size_t CFakeHttpServer::HeldNow() const
 
 bool CFakeHttpServer::ReadGetTarget(SOCKET sock, HANDLE stop, std::string& target)
 {
+    // A client on a loaded machine may connect and write its request seconds later; a request the
+    // fake dropped would read as one never made.
+    const uint32_t kRequestWaitMs = 60000;
     std::string request;
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
-        if (FakeIo::RecvSome(sock, request, 5000, stop) <= 0)
+        if (FakeIo::RecvSome(sock, request, kRequestWaitMs, stop) <= 0)
             return false;
     }
     // "GET <target> HTTP/1.x"

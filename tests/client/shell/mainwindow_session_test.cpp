@@ -358,11 +358,17 @@ TEST_F(MainWindow, TheExitDoesNotWaitForAWebPortThatNeverAnswers)
     probe.body = [&](MainProbe& main) {
         EXPECT_TRUE(WaitFor([&] { return !server.Requests().empty(); })) << "the login started a branding download";
         // Where the window came up later than the loader waits for an answer (a loaded machine), the
-        // loader has given up by now: it starts again as at the login, so the close meets a held request.
-        if (!main.GetTopBar()->IsDownloadBusy())
-            main.GetTopBar()->ApplyRightsAndLogo();
+        // loader has given up by now, and its end is read from the window's queue: it starts again as
+        // at the login whenever it has ended, so the close meets a held request.
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+            if (!main.GetTopBar()->IsDownloadBusy())
+                main.GetTopBar()->ApplyRightsAndLogo();
+            return server.HeldNow() == 1;
+            },
+            60000))
+            << "the web port holds it";
         EXPECT_TRUE(main.GetTopBar()->IsDownloadBusy());
-        EXPECT_TRUE(WaitFor([&] { return server.HeldNow() == 1; })) << "the web port holds it";
         closing = GetTickCount();
     };
     EXPECT_EQ(kMarker, Run(probe));
