@@ -81,7 +81,11 @@ bool RegisterProbes()
         Register("Passes", [] {});
         Register("Hangs", [] { Sleep(INFINITE); });
     } else if (probe == "modal") {
-        Register("LeavesABoxOpen", [] { MessageBoxW(nullptr, L"the probe's question", L"nobody answers", MB_OK); });
+        Register("LeavesABoxOpen", [] {
+            HWND asks = CreateWindowW(L"Static", L"asks", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr, nullptr,
+                                      nullptr, nullptr);
+            MessageBoxW(asks, L"the probe's question", L"nobody answers", MB_OK);
+        });
     } else if (probe == "slow") {
         for (const char* name : {"First", "Second", "Third", "Fourth"})
             Register(name, [] { Sleep(1500); });
@@ -172,9 +176,10 @@ const Case kCases[] = {
     // A test hangs: the bound of one test ends it, naming the test.
     {"hang", "60", "2", "", TestWatchdog::kExitCode, 2000,
      "test program watchdog: FrameProbe.Hangs ran past the bound of one test (2 s", nullptr},
-    // A modal box nobody answers: the box is named.
+    // A modal box nobody answers: the box is named, front first, with its owner, disabled behind it.
     {"modal", "60", "2", "", TestWatchdog::kExitCode, 2000, "FrameProbe.LeavesABoxOpen ran past the bound of one test",
-     "  open window: #32770 \"nobody answers\""},
+     "  open window: #32770 \"nobody answers\" owned by Static \"asks\"\n"
+     "  open window: Static \"asks\" (disabled)\n"},
     // Each test within its bound, the program past its own.
     {"slow", "3", "60", "", TestWatchdog::kExitCode, 3000, "the program ran past its bound (3 s", nullptr},
     // The environments' teardown hangs after the tests passed: the program's bound ends it as failed.

@@ -45,18 +45,29 @@ std::string Utf8(const wchar_t* text)
     return out;
 }
 
-// The program's visible top-level windows: a modal box nobody answers shows here. Neither call sends
-// the window a message, so a hung window thread cannot hold the watchdog.
+std::string Name(HWND hwnd)
+{
+    wchar_t cls[128] = {}, title[256] = {};
+    GetClassNameW(hwnd, cls, 128);
+    InternalGetWindowText(hwnd, title, 256);
+    return Utf8(cls) + " \"" + Utf8(title) + "\"";
+}
+
+// The program's visible top-level windows, front first, with whether each is disabled and its owner: a
+// modal box nobody answers, and what stands in front of it, shows here. No call sends the window a
+// message, so a hung window thread cannot hold the watchdog.
 BOOL CALLBACK ListWindow(HWND hwnd, LPARAM param)
 {
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
     if (process != GetCurrentProcessId() || !IsWindowVisible(hwnd))
         return TRUE;
-    wchar_t cls[128] = {}, title[256] = {};
-    GetClassNameW(hwnd, cls, 128);
-    InternalGetWindowText(hwnd, title, 256);
-    *reinterpret_cast<std::string*>(param) += "  open window: " + Utf8(cls) + " \"" + Utf8(title) + "\"\n";
+    std::string line = "  open window: " + Name(hwnd);
+    if (!IsWindowEnabled(hwnd))
+        line += " (disabled)";
+    if (HWND owner = GetWindow(hwnd, GW_OWNER))
+        line += " owned by " + Name(owner);
+    *reinterpret_cast<std::string*>(param) += line + "\n";
     return TRUE;
 }
 
