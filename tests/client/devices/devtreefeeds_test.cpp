@@ -609,6 +609,9 @@ public:
         return tv.iImage;
     }
     long calls = 0;
+    // The count when the first paint had ended (-1 before): the panel walks the shown rows once per paint
+    // while looks wait, and X asks for paints of its own on a loaded display.
+    long callsThroughFirstPaint = -1;
     // Of those: re-sorts of an item's children, sets of an item's text, and sets of anything.
     long sorts = 0;
     long texts = 0;
@@ -641,6 +644,12 @@ private:
     }
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        if (message == WM_PAINT) {
+            LRESULT result = CallWindowProcW(s_self->m_control, hwnd, message, wParam, lParam);
+            if (s_self->callsThroughFirstPaint < 0)
+                s_self->callsThroughFirstPaint = s_self->calls;
+            return result;
+        }
         if (NamesItem(message, lParam))
             ++s_self->calls;
         if (message == TVM_SORTCHILDRENCB)
@@ -711,7 +720,9 @@ TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
             deliverAll(1);
             Tree().UpdateWindow();
         }
-        long calls = counter.calls;
+        // The batch and the one paint it asks for: a paint X asks for later (an exposure that came late)
+        // walks the shown rows again.
+        const long calls = counter.callsThroughFirstPaint >= 0 ? counter.callsThroughFirstPaint : counter.calls;
         // A set for each row shown; for each touched group and the root: its box, its count's text
         // and its expanded flag taken off and put back for its sort.
         const long rows = static_cast<long>(Tree().GetVisibleCount()) + 1;
