@@ -1,5 +1,4 @@
 #include "cdialog.h"
-#include <vector>
 #include "createhook.h"
 #include "cwinapp.h"
 #include "cwinthread.h"
@@ -9,8 +8,12 @@
 
 namespace {
 thread_local int t_modalDepth = 0;
-// The thread's dialogs whose modal loops run, innermost last.
-thread_local std::vector<HWND> t_modalWindows;
+// The thread's dialogs whose modal loops run, innermost last (deeper ones are not kept). Plain
+// values: a thread-local object with a destructor would be destroyed at the thread's end by code of a
+// module that may have been unloaded by then.
+const int kKeptModals = 32;
+thread_local HWND t_modalWindows[kKeptModals];
+thread_local int t_modalCount = 0;
 
 class CModalDepth {
 public:
@@ -21,8 +24,13 @@ public:
 
 class CRunningModal {
 public:
-    explicit CRunningModal(HWND hWnd) { t_modalWindows.push_back(hWnd); }
-    ~CRunningModal() { t_modalWindows.pop_back(); }
+    explicit CRunningModal(HWND hWnd)
+    {
+        if (t_modalCount < kKeptModals)
+            t_modalWindows[t_modalCount] = hWnd;
+        ++t_modalCount;
+    }
+    ~CRunningModal() { --t_modalCount; }
 };
 }  // namespace
 
@@ -67,9 +75,9 @@ bool CanOwnFor(HWND hPopup, HWND hOwner)
 // The innermost of the thread's running modal dialogs that hOwner owns, if any.
 HWND InnermostModalOver(HWND hOwner)
 {
-    for (auto it = t_modalWindows.rbegin(); it != t_modalWindows.rend(); ++it) {
-        if (::IsWindow(*it) && CanOwnFor(*it, hOwner))
-            return *it;
+    for (int i = (t_modalCount < kKeptModals ? t_modalCount : kKeptModals) - 1; i >= 0; --i) {
+        if (::IsWindow(t_modalWindows[i]) && CanOwnFor(t_modalWindows[i], hOwner))
+            return t_modalWindows[i];
     }
     return nullptr;
 }
