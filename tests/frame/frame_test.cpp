@@ -167,6 +167,7 @@ struct Case {
     DWORD atLeastMs;  // the bound that ends it: not before
     const char* says;
     const char* alsoSays;
+    const char* andSays = nullptr;
 };
 
 const Case kCases[] = {
@@ -176,9 +177,10 @@ const Case kCases[] = {
     // A test hangs: the bound of one test ends it, naming the test.
     {"hang", "60", "2", "", TestWatchdog::kExitCode, 2000,
      "test program watchdog: FrameProbe.Hangs ran past the bound of one test (2 s", nullptr},
-    // A modal box nobody answers: the box is named, front first, with its owner, disabled behind it.
+    // A modal box nobody answers: the box is named with its owner, and the owner as disabled behind it
+    // (in whichever order Wine stacks them: on a loaded display the owner was once listed first).
     {"modal", "60", "2", "", TestWatchdog::kExitCode, 2000, "FrameProbe.LeavesABoxOpen ran past the bound of one test",
-     "  open window: #32770 \"nobody answers\" owned by Static \"asks\"\n"
+     "  open window: #32770 \"nobody answers\" owned by Static \"asks\"\n",
      "  open window: Static \"asks\" (disabled)\n"},
     // Each test within its bound, the program past its own.
     {"slow", "3", "60", "", TestWatchdog::kExitCode, 3000, "the program ran past its bound (3 s", nullptr},
@@ -206,8 +208,10 @@ TEST_P(FrameWatchdog, EndsTheProgramWithinItsBounds)
     } else {
         EXPECT_EQ(std::string::npos, e.output.find("watchdog")) << e.output;
     }
-    if (c.alsoSays) {
-        EXPECT_NE(std::string::npos, e.output.find(c.alsoSays)) << e.output;
+    for (const char* also : {c.alsoSays, c.andSays}) {
+        if (also) {
+            EXPECT_NE(std::string::npos, e.output.find(also)) << e.output;
+        }
     }
 }
 

@@ -53,8 +53,8 @@ std::string Name(HWND hwnd)
     return Utf8(cls) + " \"" + Utf8(title) + "\"";
 }
 
-// The program's visible top-level windows, front first, with whether each is disabled and its owner: a
-// modal box nobody answers, and what stands in front of it, shows here. No call sends the window a
+// The program's visible top-level windows, front first as far as Wine knows, with whether each is
+// disabled and its owner: a modal box nobody answers, and what stands in front of it, shows here. No call sends the window a
 // message, so a hung window thread cannot hold the watchdog.
 BOOL CALLBACK ListWindow(HWND hwnd, LPARAM param)
 {
