@@ -244,10 +244,12 @@ void CFakeVoiceServer::Serve(CFakeMediaConn& conn)
             if (due > sent + kMostLateFrames)
                 sent = due - 1;
             std::string out;
-            for (; sent < due; ++sent)
-                out += ToneFrame(m_codec, session.toneHz, sent);
+            for (uint64_t frame = sent; frame < due; ++frame)
+                out += ToneFrame(m_codec, session.toneHz, frame);
             if (!out.empty() && !conn.Send(out))
                 break;
+            if (due > sent)
+                sent = due;
             const ULONGLONG next = start + sent * kFrameMs, now = GetTickCount64();
             waitMs = next > now ? static_cast<uint32_t>(next - now) : 0;
         }
@@ -302,5 +304,7 @@ void CFakeVoiceServer::Serve(CFakeMediaConn& conn)
             s.loudestHz = meter.LoudestHz();
         });
     }
+    // The frames sent since the last round: a peer that closes right after them heard them.
+    Update(at, [&](Session& s) { s.secondsSent = static_cast<double>(sent * kFrameMs) / 1000; });
     End(at);
 }
