@@ -7,30 +7,23 @@
 #include "vxcommctrl.h"
 
 namespace {
-thread_local int t_modalDepth = 0;
 // The thread's dialogs whose modal loops run, innermost last (deeper ones are not kept). Plain
 // values: a thread-local object with a destructor would be destroyed at the thread's end by code of a
 // module that may have been unloaded by then.
 const int kKeptModals = 32;
 thread_local HWND t_modalWindows[kKeptModals];
-thread_local int t_modalCount = 0;
+thread_local int t_modalDepth = 0;
 
 class CModalDepth {
 public:
-    CModalDepth() { ++t_modalDepth; }
+    explicit CModalDepth(HWND hWnd)
+    {
+        if (t_modalDepth < kKeptModals)
+            t_modalWindows[t_modalDepth] = hWnd;
+        ++t_modalDepth;
+    }
     ~CModalDepth() { --t_modalDepth; }
     bool IsOutermost() const { return t_modalDepth == 1 && !CWinThread::IsInRun(); }
-};
-
-class CRunningModal {
-public:
-    explicit CRunningModal(HWND hWnd)
-    {
-        if (t_modalCount < kKeptModals)
-            t_modalWindows[t_modalCount] = hWnd;
-        ++t_modalCount;
-    }
-    ~CRunningModal() { --t_modalCount; }
 };
 }  // namespace
 
@@ -75,7 +68,7 @@ bool CanOwnFor(HWND hPopup, HWND hOwner)
 // The innermost of the thread's running modal dialogs that hOwner owns, if any.
 HWND InnermostModalOver(HWND hOwner)
 {
-    for (int i = (t_modalCount < kKeptModals ? t_modalCount : kKeptModals) - 1; i >= 0; --i) {
+    for (int i = (t_modalDepth < kKeptModals ? t_modalDepth : kKeptModals) - 1; i >= 0; --i) {
         if (::IsWindow(t_modalWindows[i]) && CanOwnFor(t_modalWindows[i], hOwner))
             return t_modalWindows[i];
     }
@@ -156,8 +149,7 @@ INT_PTR CDialog::DoModal()
         CWinThread* pThread = CWinThread::GetCurrent();
         // Temporary wrappers are freed only by the outermost loop: a handler that opened a
         // nested dialog may still hold some.
-        CModalDepth depth;
-        CRunningModal running(hWnd);
+        CModalDepth depth(hWnd);
         MSG msg;
         while (!m_bEndModal && ::IsWindow(hWnd)) {
             if (depth.IsOutermost() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
