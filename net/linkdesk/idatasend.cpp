@@ -209,10 +209,12 @@ int CIDataSend::SendLoop()
         }
         const bool allOut = m_bEndOfData && m_nSent >= m_nToSend;
         if (allOut && HasTickElapsed(lastKeepalive, kKeepaliveMs)) {
+            // The next one is due from when this one was, not from when its send returned: a send
+            // held up to its bound would otherwise push every later keepalive back by as much.
+            lastKeepalive = GetTickNow();
             uint8_t keepalive[8];
             FillSubPackHead(keepalive, SUBPACK_KEEPALIVE, 8);
             SendWithTimeout(sock, keepalive, sizeof keepalive, 1000);
-            lastKeepalive = GetTickNow();
         }
         if (allOut || HasTickElapsed(lastLook, kLookMs)) {
             lastLook = GetTickNow();
