@@ -49,9 +49,15 @@ if [ "$status" != 0 ] && grep -aEq "$seh" "$out"; then
     tail -n 60 "$temp.seh"
   fi
 fi
-rm -rf "$temp" "$out" "$temp.outside" "$temp.seh"
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   echo "wine-test.sh: $(basename "$1") was still running after ${bound} s and was killed"
   status=124
+elif [ "$status" != 0 ]; then
+  # A program that failed without a word (no test's result, no exception) leaves only its status;
+  # above 128 it is the signal that ended Wine itself, which no Windows exception trace shows.
+  how="status $status"
+  [ "$status" -gt 128 ] && how="$how, signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null))"
+  echo "wine-test.sh: $(basename "$1") ended with $how after printing $(wc -c <"$out") bytes"
 fi
+rm -rf "$temp" "$out" "$temp.outside" "$temp.seh"
 exit "$status"

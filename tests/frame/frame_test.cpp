@@ -102,6 +102,8 @@ bool RegisterProbes()
         Register("Passes", [] { StartOutputHolder(); });
     } else if (probe == "holder") {
         Register("HoldsTheOutput", [] { Sleep(90000); });
+    } else if (probe == "vanish") {
+        Register("EndsWithoutAWord", [] { TerminateProcess(GetCurrentProcess(), 7); });
     }
     return !probe.empty();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/wine-test.sh, as CTest runs every test program: the program's exit code and output come
-# through; a process the program leaves holding its output does not keep the run waiting; a program
-# that outlives its own watchdog is killed at the bound it was given.
+# through, and a failure that printed nothing still says its status; a process the program leaves
+# holding its output does not keep the run waiting; a program that outlives its own watchdog is killed
+# at the bound it was given.
 # Usage: winetest_test.sh <tools/wine-test.sh> <test_frame.exe>
 set -u
 runner=$1
@@ -22,6 +23,11 @@ now() { date +%s; }
 output=$(VEXRA_FRAME_PROBE=fail "$runner" 120 "$program" '--gtest_filter=FrameProbe.*'; echo "exit $?")
 [[ "$output" == *"as the probe should"* && "$output" == *"exit 1" ]]
 check $? "a failing program's output and exit code come through"
+
+# A program that ends at once with a status and no result of its own: the runner says how it ended.
+output=$(VEXRA_FRAME_PROBE=vanish "$runner" 120 "$program" '--gtest_filter=FrameProbe.*'; echo "exit $?")
+[[ "$output" == *"test_frame.exe ended with status 7 after printing "*" bytes"* && "$output" == *"exit 7" ]]
+check $? "a program that ended without a word is named with its status"
 
 # The probe starts a process that holds its output for 90 s and ends at once: the runner must not
 # wait for that process (the command substitution waits for every holder of its pipe).
