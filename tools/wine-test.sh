@@ -53,8 +53,8 @@ if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   echo "wine-test.sh: $(basename "$1") was still running after ${bound} s and was killed"
   status=124
 elif [ "$status" != 0 ]; then
-  # A program that failed without a word (no test's result, no exception) leaves only its status;
-  # above 128 it is the signal that ended Wine itself, which no Windows exception trace shows.
+  # Every failure names its status: for a program that failed without a word (no test's result, no
+  # exception) it is all there is. Above 128 it is the signal that ended Wine itself.
   how="status $status"
   [ "$status" -gt 128 ] && how="$how, signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null))"
   echo "wine-test.sh: $(basename "$1") ended with $how after printing $(wc -c <"$out") bytes"
