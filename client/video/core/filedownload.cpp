@@ -1,6 +1,7 @@
 #include "video/core/filedownload.h"
 #include "filerecord.h"
 #include "streamhub.h"
+#include "timeutil.h"
 
 CFileDownload::CFileDownload(int fileType)
     : m_hDownload(0), m_nFileType(fileType), m_hOwner(nullptr), m_uMessage(0), m_pCallback(nullptr), m_pUser(nullptr),
@@ -83,8 +84,8 @@ void CALLBACK CFileDownload::OnStatus(int kind, int code, void* user)
     // enough to show it, not once a piece, which would keep its queue full. Ends always go.
     bool post = owner && message;
     if (post && kind == kProgressKind) {
-        const DWORD now = GetTickCount();
-        post = !self->m_bProgressPosted || now - self->m_dwProgressPosted >= kProgressPostMs;
+        const uint32_t now = GetTickNow();
+        post = !self->m_bProgressPosted || HasTickElapsed(self->m_dwProgressPosted, kProgressPostMs);
         if (post) {
             self->m_dwProgressPosted = now;
             self->m_bProgressPosted = true;

@@ -48,5 +48,5 @@ private:
     std::atomic<void*> m_pUser;
     // Only the library's thread touches these while a download runs.
     bool m_bProgressPosted;
-    DWORD m_dwProgressPosted;
+    uint32_t m_dwProgressPosted;
 };

@@ -14,6 +14,7 @@
 #include "filerecord.h"
 #include "streamhub.h"
 #include "tempfolder.h"
+#include "testclock.h"
 #include "videotesthelpers.h"
 #include "waitfor.h"
 
@@ -109,6 +110,9 @@ TEST_F(FileDownload, PostsTheStatusesToItsOwnerAndHandsEveryOneToTheExtraCallbac
         c.Send(Piece(source, 0, 4000) + Piece(source, 4000, 5000) + FakeWire::SubPacket(14));
         c.WaitClientClose(10000);
     }});
+    // Time stands still, so the second piece's progress falls inside the window's quiet spell however
+    // the library's thread is scheduled.
+    FrozenTestClock clock;
     Extra extra;
     CFileDownload down(2);
     EXPECT_EQ(2, down.GetFileType());
@@ -119,7 +123,8 @@ TEST_F(FileDownload, PostsTheStatusesToItsOwnerAndHandsEveryOneToTheExtraCallbac
     ASSERT_EQ(1, down.Start(record, path.c_str()));
     EXPECT_NE(0u, down.GetHandle());
     EXPECT_EQ(0, down.Start(record, path.c_str()));  // one at a time
-    ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
+    // The extra callback has each status after the window's post: its end may come a moment later.
+    ASSERT_TRUE(PumpUntil([&] { return Ended() && !extra.Calls().empty() && extra.Calls().back().first == 3; }));
     // Progress reaches the window at most every few dozen milliseconds; the end always does.
     EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 4000}, {3, 0}}), Statuses());
     EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 4000}, {4, 9000}, {3, 0}}), extra.Calls());
