@@ -85,7 +85,7 @@ void CALLBACK CFileDownload::OnStatus(int kind, int code, void* user)
     bool post = owner && message;
     if (post && kind == kProgressKind) {
         const uint32_t now = GetTickNow();
-        post = !self->m_bProgressPosted || HasTickElapsed(self->m_dwProgressPosted, kProgressPostMs);
+        post = !self->m_bProgressPosted || now - self->m_dwProgressPosted >= kProgressPostMs;
         if (post) {
             self->m_dwProgressPosted = now;
             self->m_bProgressPosted = true;
